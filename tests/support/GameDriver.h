@@ -1,0 +1,43 @@
+// Drives the real windows as a player would, with QTest clicks, and reads
+// back what a player sees: which picture file a square shows, captions,
+// visibility.
+#pragma once
+
+#include "game/Module1.h"
+#include "game/frmBoard.h"
+#include "game/frmSetup.h"
+#include "toolkit/Program.h"
+
+#include <QTest>
+
+#include <string_view>
+
+namespace driver {
+
+// Starts the program as main() does: the start window loads and shows. The
+// windows' timers are stopped so that tests tick them by hand.
+void startProgram();
+
+// Stops the running timers of every window that exists, so that ticks come
+// only when a test gives them.
+void stopTimer(toolkit::Timer &timer);
+
+// A left click in the middle of a control (or at `at`, in its coordinates).
+void click(QWidget &control);
+void click(QWidget &control, QPoint at);
+
+// Players button `times` times, then the start button: the board is up.
+void startGame(int players);
+
+// A click on square `index` of the board window.
+void clickSquare(int index);
+
+// The path a game picture literal resolves to, as the game writes it.
+QString gamePicture(std::string_view literal);
+
+// The picture that square `index` shows, as GamePath + literal.
+QString squareShows(int index);
+// The picture a square of `code` must show.
+QString pictureOfCode(rules::Code code);
+
+} // namespace driver
