@@ -32,16 +32,16 @@ frmAboutMe::frmAboutMe()
     , Label1(*this, aboutLabel(QRect(0, 224, 73, 25), "Rules", kBlue))
     , lblBack(*this, aboutLabel(QRect(480, 224, 73, 25), "Close", kBlue))
     , lblText2(*this, aboutLabel(QRect(128, 168, 289, 49),
-                                 "It was written by its author while studying for a diploma in computing.", kGreen,
+                                 "The team wrote it while studying for their diplomas in computing.", kGreen,
                                  9.75))
     , lblText(*this, aboutLabel(QRect(128, 64, 289, 97),
                                 "Kaskorn Flumox began as a pencil game on squared paper: each player drew dots in "
-                                "their own colour, and a square that grew too full burst into its neighbours. This "
-                                "version brings it to the screen for two to four players.",
+                                "their own colour, and a square that grew too full burst into its neighbours. The "
+                                "team brought it to the screen for two to four players.",
                                 kGreen, 9.75))
     , lblCopy(*this, aboutLabel(QRect(-232, 224, 265, 25), "\u00a9 2026 The Flumox Team", QColor(255, 255, 0)))
     , lblEmail(*this, aboutLabel(QRect(528, 32, 417, 25), "Write to flumox@kaskorn.example", kBlue))
-    , lblName(*this, aboutLabel(QRect(152, 232, 249, 25), "Written by the Flumox Team", QColor(255, 0, 0)))
+    , lblName(*this, aboutLabel(QRect(152, 232, 249, 25), "By the Flumox Team", QColor(255, 0, 0)))
 {
     Label1.onClick([this] { Label1_Click(); });
     lblBack.onClick([this] { lblBack_Click(); });

@@ -3,6 +3,7 @@
 // test, the placed code, the turn order, the totals and the picture names.
 #include "game/rules.h"
 #include "tests/rules_fixture.h"
+#include "tests/support/RandomBoards.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 using namespace rules;
 using boards::boardFromRows;
 using boards::drawBoard;
+using boards::randomBoard;
+using boards::settledFor;
 
 namespace {
 
@@ -41,32 +44,6 @@ Cells filledWith(Code c)
     Cells board;
     board.fill(c);
     return board;
-}
-
-bool holdsCountersOf(Code c, Player p)
-{
-    return c >= oneCounter(p) && c <= oneCounter(p) + 2;
-}
-
-// What every cascade must leave behind: nothing critical, no square emptied,
-// and every square it touched holding one to three counters of the mover.
-::testing::AssertionResult settledFor(const Cells &before, const Cells &after, Player mover)
-{
-    for (int i = 0; i < kSquares; ++i) {
-        const char *fault = nullptr;
-        if (isCritical(after[i]))
-            fault = "is still critical";
-        else if (before[i] != 0 && after[i] == 0)
-            fault = "became empty";
-        else if (after[i] != before[i] && !holdsCountersOf(after[i], mover))
-            fault = "changed to something other than the mover's counters";
-        if (fault) {
-            return ::testing::AssertionFailure()
-                   << "square " << i << ' ' << fault << " (mover " << mover << ")\nbefore:\n"
-                   << drawBoard(before) << "after:\n" << drawBoard(after);
-        }
-    }
-    return ::testing::AssertionSuccess();
 }
 
 void expectCascade(const Cells &before, const Cells &expectedAfter, int sweeps, int explosions,
@@ -301,21 +278,6 @@ std::uint32_t randomSeed()
     if (const char *text = std::getenv("RULES_SEED"))
         return static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10));
     return 20240611u;
-}
-
-// Boards from nearly empty of the mover's threes to nearly full of them, so
-// the long chains that test settling come up as well as the short ones.
-Cells randomBoard(std::mt19937 &random, Player mover)
-{
-    static constexpr Code kSettledCodes[] = {0, 1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15};
-    std::uniform_int_distribution<int> anyCode(0, std::size(kSettledCodes) - 1);
-    const double threes = std::uniform_real_distribution<double>(0.0, 1.0)(random);
-    std::bernoulli_distribution isThree(threes);
-    Cells board;
-    for (Code &c : board)
-        c = isThree(random) ? static_cast<Code>(oneCounter(mover) + 2) : kSettledCodes[anyCode(random)];
-    board[std::uniform_int_distribution<int>(0, kSquares - 1)(random)] = criticalCode(mover);
-    return board;
 }
 
 } // namespace

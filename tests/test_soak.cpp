@@ -1,1 +1,220 @@
+// Long random play on the real board window: hundreds of whole games between
+// biased players, every click made with the mouse on a square, and after each
+// one the board, the pictures, the totals, the indicator and the message
+// window checked against what the rules allow.
+#include "GameDriver.h"
+#include "game/Module1.h"
+#include "game/frmBoard.h"
+#include "game/frmInfo.h"
+#include "game/pictures.h"
+#include "tests/support/BiasedPlayer.h"
+
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iostream>
+#include <ostream>
+#include <string>
+
+using namespace rules;
+using toolkit::form;
+
+namespace {
+
+// The sanitizer build plays games several times slower; it plays a quarter
+// of them so that the suite stays quick, and the plain build plays them all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kScale = 4;
+#else
+constexpr int kScale = 1;
+#endif
+
+// The offscreen platform cannot raise a window and says so at every showing
+// of the message window, thousands of times a run. That one line is dropped
+// so that a failure and its seed stay easy to find in the output.
+QtMessageHandler g_otherMessages = nullptr;
+
+void dropRaiseWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message == QLatin1StringView("This plugin does not support raise()"))
+        return;
+    if (g_otherMessages)
+        g_otherMessages(type, context, message);
+}
+
+soak::GameState readGame()
+{
+    using namespace Module1;
+    return {.board = Board, .turn = Turn, .isOut = IsOut, .outCount = OutCount,
+            .totals = [] {
+                ByPlayer<std::int16_t> totals;
+                totals[1] = RedScore;
+                totals[2] = BlueScore;
+                totals[3] = YellowScore;
+                totals[4] = GreenScore;
+                return totals;
+            }()};
+}
+
+// What the message window shows: its line, whether it is up, and which of
+// its two buttons is offered.
+struct MessageWindow {
+    QString text;
+    bool shown = false;
+    bool ok = false;
+    bool quit = false;
+    bool operator==(const MessageWindow &) const = default;
+};
+
+MessageWindow readMessageWindow()
+{
+    frmInfo &info = form<frmInfo>();
+    return {info.lblInfo.caption(), info.isVisible(), !info.picOK.isHidden(), !info.picQuit.isHidden()};
+}
+
+std::string describe(const MessageWindow &m)
+{
+    return "message window \"" + m.text.toStdString() + "\"" + (m.shown ? " shown" : " hidden")
+           + (m.ok ? ", OK" : "") + (m.quit ? ", quit" : "");
+}
+
+// A process plays many games, but the game has no way back to a new game
+// once the board window is up. Between games the test puts back by hand the
+// values that the start window's load gives a new game, and the message
+// window's OK state; the number of players stays that of the process.
+void newGame()
+{
+    using namespace Module1;
+    frmBoard &board = form<frmBoard>();
+    Turn = 1;
+    board.picTurn.setPicture(LoadGamePicture(indicatorPicture(1)));
+    Board.fill(0);
+    for (int i = 0; i < kSquares; ++i)
+        board.Grid[i].setPicture(LoadGamePicture(emptySquarePicture()));
+    IsOut.fill(false);
+    OutCount = 0;
+    for (toolkit::Label *total : {&board.lblRedScore, &board.lblBlueScore, &board.lblYellowScore, &board.lblGreenScore})
+        total->setCaption(QStringLiteral("0"));
+    frmInfo &info = form<frmInfo>();
+    info.picOK.setVisible(true);
+    info.picQuit.setVisible(false);
+    info.Hide();
+}
+
+// What a player sees after a click: every square the picture of its code,
+// the indicator that of the player to move, each total its counters or "Out",
+// and the message window as the click leaves it.
+class WhatThePlayerSees {
+public:
+    explicit WhatThePlayerSees(Player numPlayers)
+        : m_numPlayers(numPlayers)
+        , m_message(readMessageWindow())
+    {
+    }
+
+    ::testing::AssertionResult operator()(const soak::GameState &before, const soak::GameState &after, Square clicked)
+    {
+        frmBoard &board = form<frmBoard>();
+        if (Module1::HasEmpty == soak::isFull(after.board))
+            return ::testing::AssertionFailure() << "HasEmpty is wrong";
+        for (int i = 0; i < kSquares; ++i) {
+            if (driver::squareShows(i) != driver::pictureOfCode(after.board[i]))
+                return ::testing::AssertionFailure()
+                       << "square " << i << " shows " << driver::squareShows(i).toStdString();
+        }
+        if (board.picTurn.picture().source() != driver::gamePicture(indicatorPicture(after.turn)))
+            return ::testing::AssertionFailure()
+                   << "the indicator shows " << board.picTurn.picture().source().toStdString();
+        const toolkit::Label *totals[] = {&board.lblRedScore, &board.lblBlueScore, &board.lblYellowScore,
+                                          &board.lblGreenScore};
+        for (Player p = 1; p <= kColours; ++p) {
+            const QString expected = after.isOut[p] ? QStringLiteral("Out") : QString::number(after.totals[p]);
+            if (totals[p - 1]->caption() != expected)
+                return ::testing::AssertionFailure() << colourName(p) << " total reads "
+                                                     << totals[p - 1]->caption().toStdString();
+        }
+
+        const MessageWindow message = readMessageWindow();
+        MessageWindow expected = m_message;
+        if (soak::isWon(after, m_numPlayers)) {
+            Player alone = 1;
+            while (after.isOut[alone])
+                ++alone;
+            expected = {QString::fromLatin1(colourName(alone)) + QStringLiteral(" Wins!"), true, false, true};
+        } else if (soak::refuses(before, clicked, m_numPlayers)) {
+            expected = {QStringLiteral("Not Your Colour"), true, true, false};
+        }
+        if (!(message == expected))
+            return ::testing::AssertionFailure() << describe(message) << ", expected " << describe(expected);
+        m_message = message;
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    Player m_numPlayers;
+    MessageWindow m_message;
+};
+
+struct Shard {
+    Player players;
+    int firstGame;
+    int games;
+};
+
+// How CTest lists a block: its players and games.
+void PrintTo(const Shard &shard, std::ostream *out)
+{
+    *out << shard.players << " players, games " << shard.firstGame << " to " << shard.firstGame + shard.games - 1;
+}
+
+std::string shardName(const ::testing::TestParamInfo<Shard> &info)
+{
+    return std::to_string(info.param.players) + "Players_Games" + std::to_string(info.param.firstGame) + "To"
+           + std::to_string(info.param.firstGame + info.param.games - 1);
+}
+
+class WindowSoak : public ::testing::TestWithParam<Shard> {};
+
+} // namespace
+
+TEST_P(WindowSoak, WholeGamesOnTheBoardWindow)
+{
+    const Shard shard = GetParam();
+    std::uint32_t replay = 0;
+    const bool replaying = soak::replaySeed(replay);
+    const int games = replaying ? 1 : shard.games / kScale;
+    g_otherMessages = qInstallMessageHandler(dropRaiseWarnings);
+    driver::startProgram();
+    driver::startGame(shard.players);
+    ASSERT_EQ(Module1::NumPlayers, shard.players);
+    soak::PlayStatistics statistics;
+    for (int g = 0; g < games; ++g) {
+        const std::uint32_t seed = replaying ? replay : soak::gameSeed(2, shard.players, shard.firstGame + g);
+        SCOPED_TRACE("game " + std::to_string(shard.firstGame + g) + " of " + std::to_string(shard.players)
+                     + " players, SOAK_SEED=" + std::to_string(seed));
+        if (g > 0)
+            newGame();
+        soak::BiasedPlayer player(seed, shard.players);
+        soak::GameRecord record;
+        ASSERT_TRUE(soak::playWholeGame(player, shard.players, readGame, driver::clickSquare,
+                                        WhatThePlayerSees(shard.players), record));
+        if (!record.won) {
+            std::cout << "game with SOAK_SEED=" << seed << " (" << shard.players << " players) still running after "
+                      << soak::kLongGame << " clicks; stopped\n";
+            RecordProperty("longGameSeed", std::to_string(seed));
+            continue;
+        }
+        statistics.add(record);
+    }
+    RecordProperty("medianClicks", statistics.median());
+    RecordProperty("longestGame", statistics.longest());
+    std::cout << statistics.summary(shard.players) << '\n';
+}
+
+// Blocks of games that CTest runs side by side, each in a process of its own.
+INSTANTIATE_TEST_SUITE_P(Games, WindowSoak,
+                         ::testing::Values(Shard{2, 0, 50}, Shard{2, 50, 50}, Shard{3, 0, 50}, Shard{3, 50, 50},
+                                           Shard{4, 0, 50}, Shard{4, 50, 50}),
+                         shardName);

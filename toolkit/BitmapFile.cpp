@@ -1,10 +1,16 @@
 // The structure of a Windows bitmap, checked byte by byte before Qt decodes
 // it. Qt's decoder accepts files whose pixel data is cut short and fills the
-// gap with whatever it has, so every size the header promises is checked
-// against the file here, and every palette index against the palette.
+// gap with whatever memory it had, and it leaves the pixels that compressed
+// data skips just as they were allocated. So every size the header promises
+// is checked against the file here, every palette index against the palette,
+// and compressed data must set every pixel of the picture exactly once.
 #include "toolkit/BitmapFile.h"
 
-#include <climits>
+#include <QBuffer>
+#include <QImageReader>
+
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 
 namespace toolkit {
@@ -12,9 +18,20 @@ namespace toolkit {
 namespace {
 
 constexpr qsizetype kFileHeaderBytes = 14;
-constexpr std::int64_t kMaxSide = 8192;  // far beyond any picture of the game
+// Far beyond any picture of the game, and small enough that the decoded
+// picture stays well inside what Qt agrees to allocate.
+constexpr std::int64_t kMaxSide = 4096;
 
-enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
+constexpr std::uint32_t kCoreHeader = 12;    // the oldest header, 16-bit sizes, 3-byte palette entries
+constexpr std::uint32_t kInfoHeader = 40;
+constexpr std::uint32_t kV4Header = 108;
+constexpr std::uint32_t kV5Header = 124;
+constexpr qsizetype kMaskBytes = 12;         // red, green and blue masks after a plain info header
+
+constexpr std::uint32_t kRgb = 0;
+constexpr std::uint32_t kRle8 = 1;
+constexpr std::uint32_t kRle4 = 2;
+constexpr std::uint32_t kBitFields = 3;
 
 class Bytes {
 public:
@@ -47,20 +64,23 @@ struct Header {
 
 std::optional<QString> readHeader(const Bytes &in, Header &h)
 {
+    if (in.size() == 0)
+        return QStringLiteral("the file is empty");
+    if (in.size() < 2 || in.u8(0) != 'B' || in.u8(1) != 'M')
+        return QStringLiteral("the file is not a Windows bitmap");
     if (in.size() < kFileHeaderBytes + 4)
         return QStringLiteral("the file is too short to hold a bitmap header");
-    if (in.u8(0) != 'B' || in.u8(1) != 'M')
-        return QStringLiteral("the file is not a Windows bitmap");
     h.pixelOffset = in.u32(10);
     h.headerBytes = in.u32(kFileHeaderBytes);
-    const bool core = h.headerBytes == 12;
-    if (!core && h.headerBytes != 40 && h.headerBytes != 52 && h.headerBytes != 56 && h.headerBytes != 108
-        && h.headerBytes != 124)
+    // Qt reads any other header size as the oldest kind, which would put
+    // every field in the wrong place.
+    if (h.headerBytes != kCoreHeader && h.headerBytes != kInfoHeader && h.headerBytes != kV4Header
+        && h.headerBytes != kV5Header)
         return QStringLiteral("the bitmap header has an unknown size (%1 bytes)").arg(h.headerBytes);
     if (in.size() < kFileHeaderBytes + qsizetype(h.headerBytes))
         return QStringLiteral("the bitmap header is cut short");
     const qsizetype at = kFileHeaderBytes;
-    if (core) {
+    if (h.headerBytes == kCoreHeader) {
         h.width = in.u16(at + 4);
         h.height = in.u16(at + 6);
         h.planes = in.u16(at + 8);
@@ -75,15 +95,14 @@ std::optional<QString> readHeader(const Bytes &in, Header &h)
         h.coloursUsed = in.u32(at + 32);
     }
     h.paletteAt = at + h.headerBytes;
-    // A plain info header keeps its three colour masks after itself.
-    if (h.compression == kBitFields && h.headerBytes == 40)
-        h.paletteAt += 12;
     return std::nullopt;
 }
 
 std::optional<QString> checkShape(const Header &h)
 {
-    if (h.width <= 0 || h.height == 0 || h.height == INT_MIN)
+    // The height's sign only says which way the rows run; INT_MIN has no
+    // positive counterpart.
+    if (h.width <= 0 || h.height == 0 || h.height == INT32_MIN)
         return QStringLiteral("the bitmap has no usable width or height (%1 x %2)").arg(h.width).arg(h.height);
     if (h.width > kMaxSide || h.height > kMaxSide || h.height < -kMaxSide)
         return QStringLiteral("the bitmap is too large (%1 x %2)").arg(h.width).arg(h.height);
@@ -113,19 +132,61 @@ std::int64_t paletteSize(const Header &h)
     return h.coloursUsed ? std::int64_t(h.coloursUsed) : std::int64_t(1) << h.bitsPerPixel;
 }
 
+// Qt scales each colour from its mask to eight bits and gives up on (or
+// blackens) anything but an unbroken run of at most eight bits, so that is
+// all a mask may be; the three colours may not share a bit.
+std::optional<QString> checkMasks(const Bytes &in, const Header &h)
+{
+    const qsizetype at = h.headerBytes == kInfoHeader ? h.paletteAt : kFileHeaderBytes + kInfoHeader;
+    const std::uint32_t red = in.u32(at);
+    const std::uint32_t green = in.u32(at + 4);
+    const std::uint32_t blue = in.u32(at + 8);
+    const std::uint32_t alpha = h.headerBytes == kInfoHeader ? 0 : in.u32(at + 12);
+    const std::uint64_t pixelBits = h.bitsPerPixel == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+    const auto usable = [&](std::uint32_t mask) {
+        if (mask == 0 || mask > pixelBits)
+            return false;
+        const std::uint32_t run = mask >> std::countr_zero(mask);
+        return (run & (run + 1)) == 0 && std::popcount(run) <= 8;
+    };
+    if (!usable(red) || !usable(green) || !usable(blue) || (alpha != 0 && !usable(alpha))
+        || (red & green) || (red & blue) || (green & blue) || (alpha & (red | green | blue)))
+        return QStringLiteral("the bitmap's colour masks are unusable");
+    return std::nullopt;
+}
+
 std::optional<QString> checkPalette(const Bytes &in, const Header &h)
 {
+    // Above 8 bits a palette is only a hint for the display, but a count
+    // beyond 256 is still nonsense.
     const std::int64_t maxEntries = h.bitsPerPixel <= 8 ? std::int64_t(1) << h.bitsPerPixel : 256;
     if (std::int64_t(h.coloursUsed) > maxEntries)
         return QStringLiteral("the bitmap's palette of %1 colours is too large").arg(h.coloursUsed);
-    const std::int64_t end = h.paletteAt + paletteSize(h) * h.paletteEntryBytes;
+    std::int64_t end = h.paletteAt;
+    if (h.compression == kBitFields && h.headerBytes == kInfoHeader) {
+        end += kMaskBytes;
+        if (end > in.size())
+            return QStringLiteral("the bitmap's colour masks are cut short");
+    }
+    end += paletteSize(h) * h.paletteEntryBytes;
     if (end > in.size())
         return QStringLiteral("the bitmap's palette is cut short");
+    // Qt reads the pixels straight after the palette when the offset points
+    // back into it, so such a file would decode differently elsewhere.
+    if (h.compression == kBitFields) {
+        if (auto fault = checkMasks(in, h))
+            return fault;
+    }
     if (h.pixelOffset < end)
         return QStringLiteral("the bitmap's pixel data overlaps its header");
     if (h.pixelOffset >= in.size())
         return QStringLiteral("the bitmap's pixel data begins past the end of the file");
     return std::nullopt;
+}
+
+QString pastPalette()
+{
+    return QStringLiteral("a pixel of the bitmap names a colour past its palette");
 }
 
 // Reads the palette index of pixel x of an uncompressed row.
@@ -149,65 +210,113 @@ std::optional<QString> checkUncompressed(const Bytes &in, const Header &h)
         const qsizetype row = qsizetype(h.pixelOffset + y * stride);
         for (std::int64_t x = 0; x < h.width; ++x) {
             if (indexAt(in, row, x, h.bitsPerPixel) >= colours)
-                return QStringLiteral("a pixel of the bitmap names a colour past its palette");
+                return pastPalette();
         }
     }
     return std::nullopt;
 }
 
-// Walks run-length encoded pixel data, keeping every run inside the picture
-// and every index inside the palette.
+// Walks run-length encoded pixel data. Every run must stay inside its row,
+// name colours of the palette, and together the runs must set every pixel:
+// Qt leaves any pixel they skip (by a jump, or a row or picture ended early)
+// as uninitialised memory.
 std::optional<QString> checkRunLength(const Bytes &in, const Header &h)
 {
     const bool four = h.compression == kRle4;
     const std::int64_t colours = paletteSize(h);
-    const auto badIndex = [&](std::uint32_t value) {
-        return four ? (value >> 4) >= colours || (value & 15) >= colours : value >= colours;
+    // A run of RLE4 alternates the two nibbles of its byte; a one-pixel run
+    // uses only the high one.
+    const auto inPalette = [&](std::uint32_t value, std::int64_t pixels) {
+        if (!four)
+            return value < colours;
+        return (value >> 4) < colours && (pixels < 2 || (value & 15) < colours);
     };
-    const QString broken = QStringLiteral("the bitmap's compressed pixel data is corrupt");
+    const QString cutShort = QStringLiteral("the bitmap's compressed pixel data is cut short");
+    const QString pastEdge = QStringLiteral("the bitmap's compressed pixel data runs past the edge of the picture");
+    const QString unset = QStringLiteral("the bitmap's compressed pixel data leaves pixels unset");
     std::int64_t x = 0;
-    std::int64_t y = 0;
+    std::int64_t y = 0;  // counted from the bottom row; always below the height here
     qsizetype at = h.pixelOffset;
     while (true) {
         if (at + 2 > in.size())
-            return QStringLiteral("the bitmap's compressed pixel data is cut short");
+            return cutShort;
         const std::uint32_t count = in.u8(at);
         const std::uint32_t value = in.u8(at + 1);
         at += 2;
         if (count > 0) {
-            if (y >= h.height || x + count > h.width || badIndex(value))
-                return broken;
+            if (x + count > h.width)
+                return pastEdge;
+            if (!inPalette(value, count))
+                return pastPalette();
             x += count;
-        } else if (value == 0) {
+        } else if (value == 0) {  // end of a row
+            if (x != h.width)
+                return unset;
             x = 0;
             ++y;
-        } else if (value == 1) {
+            // Qt stops once the last row is done, end marker or not.
+            if (y == h.height)
+                return std::nullopt;
+        } else if (value == 1) {  // end of the picture
+            if (y != h.height - 1 || x != h.width)
+                return unset;
             return std::nullopt;
-        } else if (value == 2) {
+        } else if (value == 2) {  // a jump right and up, over pixels it never sets
             if (at + 2 > in.size())
-                return QStringLiteral("the bitmap's compressed pixel data is cut short");
-            x += in.u8(at);
-            y += in.u8(at + 1);
+                return cutShort;
+            if (in.u8(at) != 0 || in.u8(at + 1) != 0)
+                return unset;
             at += 2;
-            if (x > h.width || y > h.height)
-                return broken;
-        } else {
+        } else {  // `value` pixels stored as they are, padded to a 16-bit boundary
             const qsizetype bytes = four ? (value + 1) / 2 : value;
             const qsizetype padded = (bytes + 1) / 2 * 2;
-            if (y >= h.height || x + value > h.width)
-                return broken;
+            if (x + value > h.width)
+                return pastEdge;
             if (at + padded > in.size())
-                return QStringLiteral("the bitmap's compressed pixel data is cut short");
+                return cutShort;
             for (qsizetype i = 0; i < bytes; ++i) {
-                const std::uint32_t pixels = in.u8(at + i);
-                const bool lastHalf = four && (value % 2 == 1) && i == bytes - 1;
-                if (lastHalf ? (pixels >> 4) >= colours : badIndex(pixels))
-                    return QStringLiteral("a pixel of the bitmap names a colour past its palette");
+                const std::int64_t pixels = four ? std::min<std::int64_t>(2, value - 2 * i) : 1;
+                if (!inPalette(in.u8(at + i), pixels))
+                    return pastPalette();
             }
             x += value;
             at += padded;
         }
     }
+}
+
+// An uncompressed 24-bit bitmap with a plain info header, its pixel data
+// all there: the layout of every picture file of the game and of the title.
+bool plainTrueColour(const Bytes &in, Header &h)
+{
+    return !readHeader(in, h) && !checkShape(h) && h.headerBytes == kInfoHeader && h.bitsPerPixel == 24
+        && h.compression == kRgb && !checkUncompressed(in, h);
+}
+
+// Qt decodes such a bitmap through its general colour-mask loop, several
+// times slower than the plain copy it needs; the game decodes one for every
+// square it gives a picture, and the 640 x 480 title at every start. The
+// result is the image Qt's decoder makes of it.
+QImage decodeTrueColour(const QByteArray &bytes, const Header &h)
+{
+    const int width = int(h.width);
+    const int rows = int(h.height < 0 ? -h.height : h.height);
+    const qsizetype stride = qsizetype((h.width * 24 + 31) / 32 * 4);
+    QImage image(width, rows, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    const Bytes in(bytes);
+    image.setDotsPerMeterX(in.i32(kFileHeaderBytes + 24));
+    image.setDotsPerMeterY(in.i32(kFileHeaderBytes + 28));
+    const auto *pixels = reinterpret_cast<const uchar *>(bytes.constData()) + h.pixelOffset;
+    for (int y = 0; y < rows; ++y) {
+        // Rows are stored bottom-up unless the height is negative.
+        const uchar *from = pixels + stride * (h.height < 0 ? y : rows - 1 - y);
+        auto *to = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x, from += 3)
+            to[x] = qRgb(from[2], from[1], from[0]);
+    }
+    return image;
 }
 
 } // namespace
@@ -225,6 +334,32 @@ std::optional<QString> bitmapFault(const QByteArray &bytes)
     if (h.compression == kRle8 || h.compression == kRle4)
         return checkRunLength(in, h);
     return checkUncompressed(in, h);
+}
+
+QImage decodeBitmap(const QByteArray &bytes, QString *error)
+{
+    Header h;
+    if (plainTrueColour(Bytes(bytes), h))
+        return decodeTrueColour(bytes, h);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    // A picture file is a Windows bitmap whatever its bytes look like: no
+    // other decoder gets to guess at it.
+    QImageReader reader(&buffer, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        if (error)
+            *error = reader.errorString();
+        return image;
+    }
+    // The game's pictures are opaque. Qt takes an alpha mask from the newer
+    // headers even where the file says plain colours, and a transparent
+    // pixel would let whatever lay beneath the box show through.
+    if (image.hasAlphaChannel())
+        image = image.convertToFormat(QImage::Format_RGB32);
+    return image;
 }
 
 } // namespace toolkit

@@ -1,9 +1,11 @@
 // Checks that a file's bytes form a Windows bitmap whose every promise the
 // file keeps (header sizes, palette, pixel data) before it is decoded, so
-// that a damaged file is refused instead of drawn from garbage.
+// that a damaged file is refused instead of drawn from garbage; and decodes
+// the bytes as a Windows bitmap, never guessing another format.
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <optional>
@@ -13,5 +15,9 @@ namespace toolkit {
 // What is wrong with the bitmap, in a few words for the players, or nothing
 // when the file is sound.
 std::optional<QString> bitmapFault(const QByteArray &bytes);
+
+// Decodes bytes that bitmapFault accepted. A null image means the decoder
+// refused them after all; `error` then says why.
+QImage decodeBitmap(const QByteArray &bytes, QString *error);
 
 } // namespace toolkit

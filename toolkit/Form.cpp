@@ -4,8 +4,17 @@
 
 #include "toolkit/Program.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QPalette>
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace toolkit {
 
@@ -19,6 +28,77 @@ Qt::WindowFlags titleBarFlags(const FormDesign &design)
     if (design.minMaxButtons)
         flags |= Qt::WindowMinMaxButtonsHint;
     return flags;
+}
+
+// The Motif window-manager hints: what the window manager may offer the
+// players for this window (functions) and what it draws round it
+// (decorations). Qt writes its own version of them, but always lets the
+// players move and resize the window, so ours replace them: a window with a
+// fixed border offers no resizing, and one that is not movable no moving.
+constexpr std::uint32_t kHintsFunctions = 1;
+constexpr std::uint32_t kHintsDecorations = 2;
+constexpr std::uint32_t kFunctionResize = 2;
+constexpr std::uint32_t kFunctionMove = 4;
+constexpr std::uint32_t kFunctionMinimize = 8;
+constexpr std::uint32_t kFunctionMaximize = 16;
+constexpr std::uint32_t kDecorationBorder = 2;
+constexpr std::uint32_t kDecorationResizeHandles = 4;
+constexpr std::uint32_t kDecorationTitle = 8;
+constexpr std::uint32_t kDecorationMinimize = 32;
+constexpr std::uint32_t kDecorationMaximize = 64;
+
+// flags, functions, decorations, input mode, status.
+using MotifHints = std::array<std::uint32_t, 5>;
+
+MotifHints motifHints(const FormDesign &design)
+{
+    // Never a close function or a system menu: no window of the game is
+    // closed, and it has no control box.
+    std::uint32_t functions = 0;
+    std::uint32_t decorations = kDecorationBorder | kDecorationTitle;
+    if (design.border == Border::Sizable) {
+        functions |= kFunctionResize;
+        decorations |= kDecorationResizeHandles;
+    }
+    if (design.movable)
+        functions |= kFunctionMove;
+    if (design.minMaxButtons) {
+        functions |= kFunctionMinimize | kFunctionMaximize;
+        decorations |= kDecorationMinimize | kDecorationMaximize;
+    }
+    return {kHintsFunctions | kHintsDecorations, functions, decorations, 0, 0};
+}
+
+xcb_atom_t motifHintsAtom(xcb_connection_t *connection)
+{
+    static xcb_atom_t cached = XCB_ATOM_NONE;
+    if (cached == XCB_ATOM_NONE) {
+        static constexpr char kName[] = "_MOTIF_WM_HINTS";
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(kName)), kName), nullptr);
+        if (reply) {
+            cached = reply->atom;
+            std::free(reply);
+        }
+    }
+    return cached;
+}
+
+// Puts our hints on the window's X11 window, over whatever Qt wrote. On a
+// platform without X11 (offscreen) there is nothing to write.
+void writeMotifHints(const QWidget &window, const FormDesign &design)
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t *connection = x11->connection();
+    const xcb_atom_t hintsAtom = motifHintsAtom(connection);
+    if (hintsAtom == XCB_ATOM_NONE)
+        return;
+    const MotifHints hints = motifHints(design);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), hintsAtom, hintsAtom, 32,
+                        std::uint32_t(hints.size()), hints.data());
+    xcb_flush(connection);
 }
 
 } // namespace
@@ -40,9 +120,31 @@ Form::Form(const FormDesign &design)
 
 void Form::Show()
 {
+    const bool stillFocused = isHidden() && windowHandle() && QGuiApplication::focusWindow() == windowHandle();
+    // Qt writes its own hints when it creates the X11 window; the window
+    // manager reads them each time the window is mapped. So ours go on
+    // after the one and before the other, and once more after showing, in
+    // case Qt writes its own again while it shows the window.
+    create();
+    writeMotifHints(*this, m_design);
     show();
+    writeMotifHints(*this, m_design);
     raise();
     activateWindow();
+    // A window hidden while it was the active one keeps the platform's focus
+    // where hiding does not move it (offscreen, or X11 before the focus has
+    // moved on), so showing it again brings no new activation from there.
+    // For the players it is one, so the window is activated here, after the
+    // running handler as a real activation would be, and GotFocus follows.
+    if (stillFocused) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible() && QApplication::activeWindow() != this)
+                    QApplication::setActiveWindow(this);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void Form::Hide()

@@ -5,9 +5,8 @@
 #include "toolkit/BitmapFile.h"
 #include "toolkit/Program.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageReader>
+#include <QResource>
 
 #include <cerrno>
 #include <cstring>
@@ -34,8 +33,25 @@ QString describeErrno(int error)
     case EACCES: return QStringLiteral("permission to read the file is denied");
     case ELOOP: return QStringLiteral("the path is a loop of symbolic links");
     case ENOTDIR: return QStringLiteral("a folder on the path is not a folder");
+    case ENXIO: return QStringLiteral("it is not a regular file");
     default: return QString::fromLocal8Bit(std::strerror(error));
     }
+}
+
+// Says which part of the path is missing: the folder, the file, or the
+// file a symbolic link points to.
+QString describeMissing(const QString &native)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(native).constData(), &info) == 0 && S_ISLNK(info.st_mode))
+        return QStringLiteral("it is a symbolic link to a file that does not exist");
+    const qsizetype slash = native.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0) {
+        const QString folder = native.left(slash);
+        if (::stat(QFile::encodeName(folder).constData(), &info) != 0 && errno == ENOENT)
+            return QStringLiteral("the folder %1 does not exist").arg(folder);
+    }
+    return describeErrno(ENOENT);
 }
 
 // Reads a regular file whole. Opening without blocking keeps a FIFO in the
@@ -43,9 +59,11 @@ QString describeErrno(int error)
 FileRead readRegularFile(const QString &native)
 {
     const QByteArray name = QFile::encodeName(native);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return {{}, describeErrno(errno)};
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        return {{}, error == ENOENT ? describeMissing(native) : describeErrno(error)};
+    }
     FileRead result;
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
@@ -73,19 +91,6 @@ FileRead readRegularFile(const QString &native)
     return result;
 }
 
-QImage decodeBitmap(const QByteArray &bytes, QString *fault)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "bmp");
-    reader.setAutoDetectImageFormat(false);
-    QImage image = reader.read();
-    if (image.isNull())
-        *fault = QStringLiteral("the bitmap cannot be decoded (%1)").arg(reader.errorString());
-    return image;
-}
-
 [[noreturn]] void failToLoad(const QString &native, const QString &fault)
 {
     fail(QStringLiteral("Cannot load the picture %1: %2.").arg(native, fault));
@@ -108,16 +113,20 @@ Picture LoadPicture(const QString &path)
         failToLoad(native, file.fault);
     if (const auto fault = bitmapFault(file.bytes))
         failToLoad(native, *fault);
-    QString fault;
-    QImage image = decodeBitmap(file.bytes, &fault);
+    QString error;
+    QImage image = decodeBitmap(file.bytes, &error);
     if (image.isNull())
-        failToLoad(native, fault);
+        failToLoad(native, QStringLiteral("the bitmap cannot be decoded (%1)").arg(error));
     return Picture(std::move(image), path);
 }
 
 Picture builtinPicture(const QString &resource)
 {
-    QImage image(resource, "BMP");
+    // The same checks and decoder as the picture files, so the title, decoded
+    // at every start, takes the quick way too.
+    const QResource file(resource);
+    const QByteArray bytes = file.isValid() ? file.uncompressedData() : QByteArray();
+    const QImage image = bitmapFault(bytes) ? QImage() : decodeBitmap(bytes, nullptr);
     if (image.isNull())
         fail(QStringLiteral("The picture %1 built into the program is missing.").arg(resource));
     return Picture(std::move(image), resource);

@@ -57,13 +57,19 @@ void endProgram()
 
 void fail(const QString &message)
 {
+    // A second failure while the first report is on screen ends the program
+    // at once: the players get one report, never a pile of them.
     if (g_failing)
         std::_Exit(1);
     g_failing = true;
     std::fprintf(stderr, "Kaskorn Flumox: %s\n", qPrintable(message));
     std::fflush(stderr);
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Kaskorn Flumox"), message, QMessageBox::Ok);
-    box.exec();
+    // The box turns the event loop while it waits; failing() keeps every
+    // handler of the game quiet meanwhile.
+    if (QApplication::instance()) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Kaskorn Flumox"), message, QMessageBox::Ok);
+        box.exec();
+    }
     std::fflush(nullptr);
     std::_Exit(1);
 }

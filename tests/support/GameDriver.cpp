@@ -53,4 +53,37 @@ QString pictureOfCode(rules::Code code)
     return gamePicture(code == 0 ? rules::emptySquarePicture() : rules::squarePicture(code));
 }
 
+QString turnShows()
+{
+    return toolkit::form<frmBoard>().picTurn.picture().source();
+}
+
+::testing::AssertionResult boardShowsGame()
+{
+    bool ok = true;
+    ::testing::AssertionResult faults = ::testing::AssertionFailure();
+    for (int i = 0; i < rules::kSquares; ++i) {
+        const rules::Code code = Module1::Board[std::size_t(i)];
+        if (squareShows(i) != pictureOfCode(code)) {
+            ok = false;
+            faults << "square " << i << " (code " << code << ") shows " << squareShows(i).toStdString() << "\n";
+        }
+    }
+    const QString indicator = gamePicture(rules::indicatorPicture(Module1::Turn));
+    if (turnShows() != indicator) {
+        ok = false;
+        faults << "the indicator shows " << turnShows().toStdString() << " with Turn " << Module1::Turn << "\n";
+    }
+    return ok ? ::testing::AssertionSuccess() : faults;
+}
+
+frmInfo *messageWindowIfCreated()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *info = dynamic_cast<frmInfo *>(window))
+            return info;
+    }
+    return nullptr;
+}
+
 } // namespace driver

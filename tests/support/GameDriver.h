@@ -5,10 +5,13 @@
 
 #include "game/Module1.h"
 #include "game/frmBoard.h"
+#include "game/frmInfo.h"
 #include "game/frmSetup.h"
 #include "toolkit/Program.h"
 
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <string_view>
 
@@ -39,5 +42,16 @@ QString gamePicture(std::string_view literal);
 QString squareShows(int index);
 // The picture a square of `code` must show.
 QString pictureOfCode(rules::Code code);
+
+// The picture the next-player indicator shows.
+QString turnShows();
+
+// Every square shows the picture of its cell code and the indicator shows
+// that of Turn; a failure names each square or the indicator that does not.
+::testing::AssertionResult boardShowsGame();
+
+// The message window once a click has used it, or nullptr before; looking
+// does not create it.
+frmInfo *messageWindowIfCreated();
 
 } // namespace driver

@@ -55,6 +55,16 @@ public:
     void key(const QString &keys) const;
     void xdotool(const QStringList &arguments) const;
 
+    // Asks the window manager to close a window, as a pager or a taskbar
+    // does (_NET_CLOSE_WINDOW to the root window).
+    void requestClose(WindowId window) const;
+    // Sends the window the WM_DELETE_WINDOW message straight, as a window
+    // manager does when the players close it.
+    void sendDeleteWindow(WindowId window) const;
+    // Kills the X server under the running clients: every connection to it
+    // breaks at once.
+    void killServer();
+
 private:
     void startServer();
     void startManager();
