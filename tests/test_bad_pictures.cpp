@@ -349,7 +349,7 @@ private:
 // reading what it said.
 
 constexpr const char *kBoxSays = "the box says: ";
-constexpr const char *kStderrPrefix = "Kaskorn Flumox: ";
+constexpr const char *kReportStart = "Cannot load the picture ";
 
 // Once the report's message box is up, prints its text (for the parent to
 // compare with the line on stderr), lets `whileUp` act as the box waits,
@@ -402,20 +402,20 @@ class OneReport : public testing::MatcherInterface<const std::string &> {
 public:
     explicit OneReport(Report report)
         : m_report(std::move(report))
-        , m_start(QStringLiteral("Cannot load the picture %1: ").arg(m_report.path).toStdString())
+        , m_start(QStringLiteral("%1: ").arg(m_report.path).toStdString())
     {
     }
 
     bool MatchAndExplain(const std::string &err, testing::MatchResultListener *listener) const override
     {
         const auto box = linesStartingWith(err, kBoxSays);
-        const auto line = linesStartingWith(err, kStderrPrefix);
+        const auto line = linesStartingWith(err, kReportStart);
         const std::size_t boxes = m_report.boxAnswered ? 1 : 0;
         if (line.size() != 1 || box.size() != boxes) {
             *listener << "found " << line.size() << " report lines and " << box.size() << " boxes in:\n" << err;
             return false;
         }
-        if (boxes && box[0] != line[0]) {
+        if (boxes && box[0] != kReportStart + line[0]) {
             *listener << "the box said \"" << box[0] << "\" but stderr \"" << line[0] << "\"";
             return false;
         }
@@ -583,6 +583,12 @@ std::vector<BadRow> badRows()
              ASSERT_TRUE(QFile::link(f.file(QStringLiteral("redbl.bmp")), f.file(QStringLiteral("loop.bmp"))));
          },
          QStringLiteral("the path is a loop of symbolic links")},
+        {"SymlinkToEndlessDevice",
+         [](const GameFolder &f) {
+             f.makeGraphics();
+             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), f.file(QStringLiteral("redbl.bmp"))));
+         },
+         QStringLiteral("it is not a regular file")},
         {"Unreadable",
          [](const GameFolder &f) {
              putBytes(f, squareFile());

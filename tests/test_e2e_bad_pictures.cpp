@@ -105,7 +105,7 @@ QStringList reports(const QString &standardError)
 {
     QStringList found;
     for (const QString &line : standardError.split(QLatin1Char('\n')))
-        if (line.startsWith(QStringLiteral("Kaskorn Flumox: ")))
+        if (line.startsWith(QStringLiteral("Cannot load the picture ")))
             found << line;
     return found;
 }
@@ -257,7 +257,7 @@ TEST_P(BadPictureOnScreen, showsOneBoxThatWaitsForThePlayerThenEndsWithStatus1)
     const QString fault = row.fault.contains(QStringLiteral("%1")) ? row.fault.arg(folder + QStringLiteral("/graphics")) : row.fault;
     const QStringList said = reports(run.standardError());
     ASSERT_EQ(said.size(), 1) << qPrintable(said.join(QLatin1Char('\n')));
-    EXPECT_EQ(said.front(), QStringLiteral("Kaskorn Flumox: Cannot load the picture %1: %2.").arg(redbl(folder), fault));
+    EXPECT_EQ(said.front(), QStringLiteral("Cannot load the picture %1: %2.").arg(redbl(folder), fault));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BadPictureOnScreen, testing::ValuesIn(rows()),
@@ -340,6 +340,6 @@ TEST(BadPictureOnScreen, whileTheBoxWaitsTheFlashingStopsAndClicksDoNothing)
     EXPECT_EQ(run.waitForExit(), 1);
     const QStringList said = reports(run.standardError());
     ASSERT_EQ(said.size(), 1) << qPrintable(said.join(QLatin1Char('\n')));
-    EXPECT_TRUE(said.front().startsWith(QStringLiteral("Kaskorn Flumox: Cannot load the picture %1: ").arg(twoPlay)))
+    EXPECT_TRUE(said.front().startsWith(QStringLiteral("Cannot load the picture %1: ").arg(twoPlay)))
         << qPrintable(said.front());
 }

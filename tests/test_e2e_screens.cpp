@@ -6,6 +6,7 @@
 #include "XSession.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QThread>
@@ -85,20 +86,22 @@ bool shows(const e2e::XSession &x, e2e::WindowId window, const QRect &area, cons
 // Counts the slides the program has run. Each step of a slide ends in a
 // Refresh, an immediate repaint of the whole About window, which Qt's
 // painting log reports as the window's full area marked dirty "UpdateNow";
-// nothing else repaints that window so.
+// nothing else repaints that window so. The log goes to a file, so that the
+// program never waits for the test to read it.
 class SlideCounter {
 public:
     explicit SlideCounter(e2e::GameRun &run)
-        : m_process(run.process())
+        : m_log(run.folder() + QStringLiteral("/painting.log"))
     {
-        QProcessEnvironment env = m_process.processEnvironment();
+        QProcessEnvironment env = run.process().processEnvironment();
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.widgets.painting.info=true"));
-        m_process.setProcessEnvironment(env);
+        run.process().setProcessEnvironment(env);
+        run.process().setStandardErrorFile(m_log);
     }
 
     // Waits until `expected` slides have been run, then a little more, and
     // gives the number run.
-    int waitFor(int expected)
+    int waitFor(int expected) const
     {
         eventually([&] { return refreshes() >= 23 * expected; }, 5s);
         QThread::msleep(100);
@@ -108,27 +111,37 @@ public:
     }
 
 private:
-    int refreshes()
+    int refreshes() const
     {
-        m_process.setReadChannel(QProcess::StandardError);
-        while (m_process.waitForReadyRead(10))
-            m_log += QString::fromLocal8Bit(m_process.readAllStandardError());
+        QFile file(m_log);
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
         static const QRegularExpression refresh(QStringLiteral(
             "Marking QRect\\(0,0 556x261\\) of QWidget\\(0x[0-9a-f]+\\) dirty with QWidgetRepaintManager::UpdateNow"));
-        return int(m_log.count(refresh));
+        return int(QString::fromLocal8Bit(file.readAll()).count(refresh));
     }
 
-    QProcess &m_process;
     QString m_log;
 };
 
-class ScreensOnX : public ::testing::TestWithParam<e2e::XSession::Manager> {};
+// The X server the program runs on: bare, or with a window manager.
+struct Desktop {
+    const char *name;
+    e2e::XSession::Manager manager;
+};
+
+void PrintTo(const Desktop &desktop, std::ostream *os)
+{
+    *os << desktop.name;
+}
+
+class ScreensOnX : public ::testing::TestWithParam<Desktop> {};
 
 } // namespace
 
 TEST_P(ScreensOnX, aboutAndRulesLeadBackToTheStartWindowAndAGameStillStarts)
 {
-    e2e::XSession x(GetParam());
+    e2e::XSession x(GetParam().manager);
     e2e::GameRun run(x);
     run.copyGraphics();
     SlideCounter slides(run);
@@ -185,7 +198,7 @@ TEST_P(ScreensOnX, aboutAndRulesLeadBackToTheStartWindowAndAGameStillStarts)
         EXPECT_TRUE(x.waitForNoWindow(kRules));
         EXPECT_TRUE(x.visibleWindows(kAbout).empty());
     }
-    // Nothing slid while the About window was not being opened.
+    // One slide for each opening, and none at any other time.
     EXPECT_EQ(slides.waitFor(openings), openings);
 
     // The game starts as it always does: the board window replaces the
@@ -202,8 +215,6 @@ TEST_P(ScreensOnX, aboutAndRulesLeadBackToTheStartWindowAndAGameStillStarts)
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, ScreensOnX,
-                         ::testing::Values(e2e::XSession::Manager::None, e2e::XSession::Manager::Openbox),
-                         [](const ::testing::TestParamInfo<e2e::XSession::Manager> &info) {
-                             return info.param == e2e::XSession::Manager::None ? std::string("NoWindowManager")
-                                                                               : std::string("Openbox");
-                         });
+                         ::testing::Values(Desktop{"NoWindowManager", e2e::XSession::Manager::None},
+                                           Desktop{"Openbox", e2e::XSession::Manager::Openbox}),
+                         [](const ::testing::TestParamInfo<Desktop> &info) { return std::string(info.param.name); });

@@ -171,12 +171,12 @@ std::optional<QString> checkPalette(const Bytes &in, const Header &h)
     end += paletteSize(h) * h.paletteEntryBytes;
     if (end > in.size())
         return QStringLiteral("the bitmap's palette is cut short");
-    // Qt reads the pixels straight after the palette when the offset points
-    // back into it, so such a file would decode differently elsewhere.
     if (h.compression == kBitFields) {
         if (auto fault = checkMasks(in, h))
             return fault;
     }
+    // Qt reads the pixels straight after the palette when the offset points
+    // back into it, so such a file would decode differently elsewhere.
     if (h.pixelOffset < end)
         return QStringLiteral("the bitmap's pixel data overlaps its header");
     if (h.pixelOffset >= in.size())
@@ -285,40 +285,6 @@ std::optional<QString> checkRunLength(const Bytes &in, const Header &h)
     }
 }
 
-// An uncompressed 24-bit bitmap with a plain info header, its pixel data
-// all there: the layout of every picture file of the game and of the title.
-bool plainTrueColour(const Bytes &in, Header &h)
-{
-    return !readHeader(in, h) && !checkShape(h) && h.headerBytes == kInfoHeader && h.bitsPerPixel == 24
-        && h.compression == kRgb && !checkUncompressed(in, h);
-}
-
-// Qt decodes such a bitmap through its general colour-mask loop, several
-// times slower than the plain copy it needs; the game decodes one for every
-// square it gives a picture, and the 640 x 480 title at every start. The
-// result is the image Qt's decoder makes of it.
-QImage decodeTrueColour(const QByteArray &bytes, const Header &h)
-{
-    const int width = int(h.width);
-    const int rows = int(h.height < 0 ? -h.height : h.height);
-    const qsizetype stride = qsizetype((h.width * 24 + 31) / 32 * 4);
-    QImage image(width, rows, QImage::Format_RGB32);
-    if (image.isNull())
-        return image;
-    const Bytes in(bytes);
-    image.setDotsPerMeterX(in.i32(kFileHeaderBytes + 24));
-    image.setDotsPerMeterY(in.i32(kFileHeaderBytes + 28));
-    const auto *pixels = reinterpret_cast<const uchar *>(bytes.constData()) + h.pixelOffset;
-    for (int y = 0; y < rows; ++y) {
-        // Rows are stored bottom-up unless the height is negative.
-        const uchar *from = pixels + stride * (h.height < 0 ? y : rows - 1 - y);
-        auto *to = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x, from += 3)
-            to[x] = qRgb(from[2], from[1], from[0]);
-    }
-    return image;
-}
-
 } // namespace
 
 std::optional<QString> bitmapFault(const QByteArray &bytes)
@@ -338,9 +304,6 @@ std::optional<QString> bitmapFault(const QByteArray &bytes)
 
 QImage decodeBitmap(const QByteArray &bytes, QString *error)
 {
-    Header h;
-    if (plainTrueColour(Bytes(bytes), h))
-        return decodeTrueColour(bytes, h);
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

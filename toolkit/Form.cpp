@@ -157,10 +157,35 @@ void Form::Refresh()
     repaint();
 }
 
+// The window that has heard GotFocus and kept the focus since: no other
+// window of the game has been activated and it has not been hidden.
+static const Form *g_holdsFocus = nullptr;
+
 bool Form::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && !failing())
-        GotFocus();
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        // A window manager may pass the focus of a window being shown through
+        // its frame and back (openbox does), so one showing can bring two
+        // activations; it is still one time the window receives the focus.
+        if (g_holdsFocus != this && !failing()) {
+            g_holdsFocus = this;
+            GotFocus();
+        }
+        break;
+    case QEvent::WindowDeactivate:
+        // Another window of the game takes the focus over; the focus going
+        // nowhere, or to another program, leaves it with this window.
+        if (g_holdsFocus == this && QApplication::activeWindow())
+            g_holdsFocus = nullptr;
+        break;
+    case QEvent::Hide:
+        if (g_holdsFocus == this)
+            g_holdsFocus = nullptr;
+        break;
+    default:
+        break;
+    }
     return QWidget::event(event);
 }
 

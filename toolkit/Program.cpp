@@ -62,7 +62,7 @@ void fail(const QString &message)
     if (g_failing)
         std::_Exit(1);
     g_failing = true;
-    std::fprintf(stderr, "Kaskorn Flumox: %s\n", qPrintable(message));
+    std::fprintf(stderr, "%s\n", qPrintable(message));
     std::fflush(stderr);
     // The box turns the event loop while it waits; failing() keeps every
     // handler of the game quiet meanwhile.
