@@ -23,14 +23,6 @@ using toolkit::form;
 
 namespace {
 
-// The sanitizer build plays games several times slower; it plays a quarter
-// of them so that the suite stays quick, and the plain build plays them all.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kScale = 4;
-#else
-constexpr int kScale = 1;
-#endif
-
 // The offscreen platform cannot raise a window and says so at every showing
 // of the message window, thousands of times a run. That one line is dropped
 // so that a failure and its seed stay easy to find in the output.
@@ -157,34 +149,16 @@ private:
     MessageWindow m_message;
 };
 
-struct Shard {
-    Player players;
-    int firstGame;
-    int games;
-};
-
-// How CTest lists a block: its players and games.
-void PrintTo(const Shard &shard, std::ostream *out)
-{
-    *out << shard.players << " players, games " << shard.firstGame << " to " << shard.firstGame + shard.games - 1;
-}
-
-std::string shardName(const ::testing::TestParamInfo<Shard> &info)
-{
-    return std::to_string(info.param.players) + "Players_Games" + std::to_string(info.param.firstGame) + "To"
-           + std::to_string(info.param.firstGame + info.param.games - 1);
-}
-
-class WindowSoak : public ::testing::TestWithParam<Shard> {};
+class WindowSoak : public ::testing::TestWithParam<soak::Shard> {};
 
 } // namespace
 
 TEST_P(WindowSoak, WholeGamesOnTheBoardWindow)
 {
-    const Shard shard = GetParam();
+    const soak::Shard shard = GetParam();
     std::uint32_t replay = 0;
     const bool replaying = soak::replaySeed(replay);
-    const int games = replaying ? 1 : shard.games / kScale;
+    const int games = replaying ? 1 : shard.games / soak::kScale;
     g_otherMessages = qInstallMessageHandler(dropRaiseWarnings);
     driver::startProgram();
     driver::startGame(shard.players);
@@ -215,6 +189,7 @@ TEST_P(WindowSoak, WholeGamesOnTheBoardWindow)
 
 // Blocks of games that CTest runs side by side, each in a process of its own.
 INSTANTIATE_TEST_SUITE_P(Games, WindowSoak,
-                         ::testing::Values(Shard{2, 0, 50}, Shard{2, 50, 50}, Shard{3, 0, 50}, Shard{3, 50, 50},
-                                           Shard{4, 0, 50}, Shard{4, 50, 50}),
-                         shardName);
+                         ::testing::Values(soak::Shard{2, 0, 50}, soak::Shard{2, 50, 50},
+                                           soak::Shard{3, 0, 50}, soak::Shard{3, 50, 50},
+                                           soak::Shard{4, 0, 50}, soak::Shard{4, 50, 50}),
+                         soak::shardName);

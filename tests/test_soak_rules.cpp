@@ -18,14 +18,6 @@ using namespace rules;
 
 namespace {
 
-// The sanitizer build plays games several times slower; it plays a quarter
-// of them so that the suite stays quick, and the plain build plays them all.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kScale = 4;
-#else
-constexpr int kScale = 1;
-#endif
-
 // One game as the board window plays it, on plain values: the click test,
 // the placed counter, the turn advance and the cascade; then the totals, the
 // colours cleared off a full board, and the win or the skip of a player out.
@@ -70,34 +62,16 @@ private:
     soak::GameState m_state;
 };
 
-struct Shard {
-    Player players;
-    int firstGame;
-    int games;
-};
-
-// How CTest lists a block: its players and games.
-void PrintTo(const Shard &shard, std::ostream *out)
-{
-    *out << shard.players << " players, games " << shard.firstGame << " to " << shard.firstGame + shard.games - 1;
-}
-
-std::string shardName(const ::testing::TestParamInfo<Shard> &info)
-{
-    return std::to_string(info.param.players) + "Players_Games" + std::to_string(info.param.firstGame) + "To"
-           + std::to_string(info.param.firstGame + info.param.games - 1);
-}
-
-class RulesSoak : public ::testing::TestWithParam<Shard> {};
+class RulesSoak : public ::testing::TestWithParam<soak::Shard> {};
 
 } // namespace
 
 TEST_P(RulesSoak, WholeGamesEndWithEveryClickWithinTheRules)
 {
-    const Shard shard = GetParam();
+    const soak::Shard shard = GetParam();
     std::uint32_t replay = 0;
     const bool replaying = soak::replaySeed(replay);
-    const int games = replaying ? 1 : shard.games / kScale;
+    const int games = replaying ? 1 : shard.games / soak::kScale;
     soak::PlayStatistics statistics;
     for (int g = 0; g < games; ++g) {
         const std::uint32_t seed = replaying ? replay : soak::gameSeed(1, shard.players, shard.firstGame + g);
@@ -125,9 +99,10 @@ TEST_P(RulesSoak, WholeGamesEndWithEveryClickWithinTheRules)
 
 // Blocks of games that CTest runs side by side, each in a process of its own.
 INSTANTIATE_TEST_SUITE_P(Games, RulesSoak,
-                         ::testing::Values(Shard{2, 0, 3350}, Shard{2, 3350, 3350}, Shard{3, 0, 3350},
-                                           Shard{3, 3350, 3350}, Shard{4, 0, 3350}, Shard{4, 3350, 3350}),
-                         shardName);
+                         ::testing::Values(soak::Shard{2, 0, 3350}, soak::Shard{2, 3350, 3350},
+                                           soak::Shard{3, 0, 3350}, soak::Shard{3, 3350, 3350},
+                                           soak::Shard{4, 0, 3350}, soak::Shard{4, 3350, 3350}),
+                         soak::shardName);
 
 // Any mix of codes with one critical square of the mover's colour: every
 // cascade settles, and the longest found is reported.

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -328,5 +329,33 @@ struct PlayStatistics {
         return text;
     }
 };
+
+// The sanitizer build plays games several times slower; it plays a quarter
+// of them so that the suite stays quick, and the plain build plays them all.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kScale = 4;
+#else
+inline constexpr int kScale = 1;
+#endif
+
+// A block of whole games that runs as one test, so that CTest runs the
+// blocks side by side.
+struct Shard {
+    rules::Player players;
+    int firstGame;
+    int games;
+};
+
+// How CTest lists a block: its players and games.
+inline void PrintTo(const Shard &shard, std::ostream *out)
+{
+    *out << shard.players << " players, games " << shard.firstGame << " to " << shard.firstGame + shard.games - 1;
+}
+
+inline std::string shardName(const ::testing::TestParamInfo<Shard> &info)
+{
+    return std::to_string(info.param.players) + "Players_Games" + std::to_string(info.param.firstGame) + "To"
+           + std::to_string(info.param.firstGame + info.param.games - 1);
+}
 
 } // namespace soak
