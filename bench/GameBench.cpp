@@ -14,20 +14,6 @@ namespace bench {
 
 namespace {
 
-// The offscreen platform cannot raise a window and says so at every Show;
-// that line would bury the figures.
-QtMessageHandler g_standardHandler = nullptr;
-
-void quietRaise(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message == QLatin1String("This plugin does not support raise()"))
-        return;
-    if (g_standardHandler)
-        g_standardHandler(type, context, message);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 } // namespace
 
 void prepareOffscreenProgram()
@@ -37,7 +23,6 @@ void prepareOffscreenProgram()
         std::exit(1);
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    g_standardHandler = qInstallMessageHandler(quietRaise);
 }
 
 void startProgram()

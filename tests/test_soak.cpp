@@ -23,19 +23,6 @@ using toolkit::form;
 
 namespace {
 
-// The offscreen platform cannot raise a window and says so at every showing
-// of the message window, thousands of times a run. That one line is dropped
-// so that a failure and its seed stay easy to find in the output.
-QtMessageHandler g_otherMessages = nullptr;
-
-void dropRaiseWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message == QLatin1StringView("This plugin does not support raise()"))
-        return;
-    if (g_otherMessages)
-        g_otherMessages(type, context, message);
-}
-
 soak::GameState readGame()
 {
     using namespace Module1;
@@ -159,7 +146,6 @@ TEST_P(WindowSoak, WholeGamesOnTheBoardWindow)
     std::uint32_t replay = 0;
     const bool replaying = soak::replaySeed(replay);
     const int games = replaying ? 1 : shard.games / soak::kScale;
-    g_otherMessages = qInstallMessageHandler(dropRaiseWarnings);
     driver::startProgram();
     driver::startGame(shard.players);
     ASSERT_EQ(Module1::NumPlayers, shard.players);
@@ -174,13 +160,8 @@ TEST_P(WindowSoak, WholeGamesOnTheBoardWindow)
         soak::GameRecord record;
         ASSERT_TRUE(soak::playWholeGame(player, shard.players, readGame, driver::clickSquare,
                                         WhatThePlayerSees(shard.players), record));
-        if (!record.won) {
-            std::cout << "game with SOAK_SEED=" << seed << " (" << shard.players << " players) still running after "
-                      << soak::kLongGame << " clicks; stopped\n";
-            RecordProperty("longGameSeed", std::to_string(seed));
-            continue;
-        }
-        statistics.add(record);
+        if (!soak::reportUnfinished(record, seed, shard.players))
+            statistics.add(record);
     }
     RecordProperty("medianClicks", statistics.median());
     RecordProperty("longestGame", statistics.longest());

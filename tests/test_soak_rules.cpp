@@ -84,13 +84,8 @@ TEST_P(RulesSoak, WholeGamesEndWithEveryClickWithinTheRules)
             player, shard.players, [&] { return game.state(); }, [&](Square i) { game.click(i); },
             [](const soak::GameState &, const soak::GameState &, Square) { return ::testing::AssertionSuccess(); },
             record));
-        if (!record.won) {
-            std::cout << "game with SOAK_SEED=" << seed << " (" << shard.players << " players) still running after "
-                      << soak::kLongGame << " clicks; stopped\n";
-            RecordProperty("longGameSeed", std::to_string(seed));
-            continue;
-        }
-        statistics.add(record);
+        if (!soak::reportUnfinished(record, seed, shard.players))
+            statistics.add(record);
     }
     RecordProperty("medianClicks", statistics.median());
     RecordProperty("longestGame", statistics.longest());

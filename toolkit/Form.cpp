@@ -129,7 +129,10 @@ void Form::Show()
     writeMotifHints(*this, m_design);
     show();
     writeMotifHints(*this, m_design);
-    raise();
+    // The offscreen platform has no stacking order to change and would warn
+    // at every showing.
+    if (QGuiApplication::platformName() != QLatin1StringView("offscreen"))
+        raise();
     activateWindow();
     // A window hidden while it was the active one keeps the platform's focus
     // where hiding does not move it (offscreen, or X11 before the focus has

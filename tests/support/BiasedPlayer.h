@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <iostream>
 #include <ostream>
 #include <random>
 #include <string>
@@ -296,6 +297,18 @@ inline bool replaySeed(std::uint32_t &seed)
     if (!text)
         return false;
     seed = static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10));
+    return true;
+}
+
+// A game that never reached its win is reported with its seed and left out
+// of the figures; the soak goes on with the next game.
+inline bool reportUnfinished(const GameRecord &record, std::uint32_t seed, rules::Player players)
+{
+    if (record.won)
+        return false;
+    std::cout << "game with SOAK_SEED=" << seed << " (" << players << " players) still running after " << kLongGame
+              << " clicks; stopped\n";
+    ::testing::Test::RecordProperty("longGameSeed", std::to_string(seed));
     return true;
 }
 
