@@ -122,8 +122,8 @@ Picture LoadPicture(const QString &path)
 
 Picture builtinPicture(const QString &resource)
 {
-    // The same checks and decoder as the picture files, so the title, decoded
-    // at every start, takes the quick way too.
+    // The same checks and decoder as the picture files: a built-in picture
+    // is a Windows bitmap too.
     const QResource file(resource);
     const QByteArray bytes = file.isValid() ? file.uncompressedData() : QByteArray();
     const QImage image = bitmapFault(bytes) ? QImage() : decodeBitmap(bytes, nullptr);
