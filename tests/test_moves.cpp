@@ -86,28 +86,8 @@ int shownMessageWindows()
     return shown;
 }
 
-// The message window's line, whether it is up, and which button it offers.
-struct Message {
-    QString text;
-    bool shown = false;
-    bool ok = false;
-    bool quit = false;
-    bool operator==(const Message &) const = default;
-};
-
-std::ostream &operator<<(std::ostream &out, const Message &m)
-{
-    return out << '"' << m.text.toStdString() << '"' << (m.shown ? " shown" : " hidden") << (m.ok ? " OK" : "")
-               << (m.quit ? " quit" : "");
-}
-
-Message message()
-{
-    frmInfo *info = driver::messageWindowIfCreated();
-    if (!info)
-        return {QStringLiteral("(not created)")};
-    return {info->lblInfo.caption(), info->isVisible(), !info->picOK.isHidden(), !info->picQuit.isHidden()};
-}
+using Message = driver::MessageWindow;
+using driver::messageWindow;
 
 const Message kRefusal{QStringLiteral("Not Your Colour"), true, true, false};
 
@@ -284,7 +264,7 @@ TEST_P(ClickOutcome, leavesBoardTurnTotalsAndMessage)
     EXPECT_EQ(OutCount, c.outCount);
 
     if (c.win) {
-        EXPECT_EQ(message(), winMessage(c.win));
+        EXPECT_EQ(messageWindow(), winMessage(c.win));
         EXPECT_EQ(shownMessageWindows(), 1);
     } else {
         EXPECT_EQ(driver::messageWindowIfCreated(), nullptr);
@@ -312,7 +292,7 @@ TEST(MessageWindow, refusalsShowNotYourColourWithOK)
     clickSquare(0);
     frmInfo *info = driver::messageWindowIfCreated();
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(message(), kRefusal);
+    EXPECT_EQ(messageWindow(), kRefusal);
     EXPECT_EQ(info->windowTitle(), QStringLiteral("For Your Information..."));
     EXPECT_EQ(info->size(), QSize(323, 58));
     EXPECT_EQ(Board, board);
@@ -323,24 +303,24 @@ TEST(MessageWindow, refusalsShowNotYourColourWithOK)
     // Again while it is up: still one window, the same line, OK.
     clickSquare(0);
     EXPECT_EQ(shownMessageWindows(), 1);
-    EXPECT_EQ(message(), kRefusal);
+    EXPECT_EQ(messageWindow(), kRefusal);
     EXPECT_EQ(Turn, 2);
 
     // OK hides it and keeps its line and its button.
     driver::click(info->picOK);
     QCoreApplication::processEvents();
-    EXPECT_EQ(message(), (Message{QStringLiteral("Not Your Colour"), false, true, false}));
+    EXPECT_EQ(messageWindow(), (Message{QStringLiteral("Not Your Colour"), false, true, false}));
     EXPECT_EQ(Turn, 2);
 
     clickSquare(0);
-    EXPECT_EQ(message(), kRefusal);
+    EXPECT_EQ(messageWindow(), kRefusal);
 
     // Legal moves by Blue and Yellow leave the refusal on screen.
     clickSquare(1);
     EXPECT_EQ(Turn, 3);
     clickSquare(2);
     EXPECT_EQ(Turn, 1);
-    EXPECT_EQ(message(), kRefusal);
+    EXPECT_EQ(messageWindow(), kRefusal);
     EXPECT_TRUE(driver::boardShowsGame());
 
     ASSERT_FALSE(watch.seen.empty());
@@ -375,14 +355,14 @@ TEST_P(WinMessage, replacesTheRefusalAndComesBackAfterEveryClick)
 {
     startAt(2, kRedToWin, 1);
     clickSquare(1);
-    ASSERT_EQ(message(), kRefusal);
+    ASSERT_EQ(messageWindow(), kRefusal);
     if (GetParam() == BeforeTheWin::RefusalDismissed) {
         driver::click(driver::messageWindowIfCreated()->picOK);
-        ASSERT_FALSE(message().shown);
+        ASSERT_FALSE(messageWindow().shown);
     }
 
     clickSquare(0);
-    EXPECT_EQ(message(), winMessage("Red Wins!"));
+    EXPECT_EQ(messageWindow(), winMessage("Red Wins!"));
     EXPECT_EQ(Turn, 2);
     EXPECT_EQ(driver::turnShows(), indicatorOf(2));
     EXPECT_TRUE(IsOut[2]);
@@ -391,7 +371,7 @@ TEST_P(WinMessage, replacesTheRefusalAndComesBackAfterEveryClick)
     for (const int square : {0, 1, 10, 25, 49}) {
         SCOPED_TRACE("click on square " + std::to_string(square) + " after the win");
         clickSquare(square);
-        EXPECT_EQ(message(), winMessage("Red Wins!"));
+        EXPECT_EQ(messageWindow(), winMessage("Red Wins!"));
         EXPECT_EQ(shownMessageWindows(), 1);
         EXPECT_TRUE(snapshot() == won);
         EXPECT_TRUE(driver::boardShowsGame());
@@ -411,7 +391,7 @@ TEST(MessageWindowDeathTest, quitAfterTheWinEndsTheProgram)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     winAsRed();
-    ASSERT_EQ(message(), winMessage("Red Wins!"));
+    ASSERT_EQ(messageWindow(), winMessage("Red Wins!"));
     EXPECT_EXIT(driver::click(driver::messageWindowIfCreated()->picQuit), ::testing::ExitedWithCode(0), "");
 }
 
@@ -419,7 +399,7 @@ TEST(BoardDeathTest, quitEndsTheProgramWhileTheWinIsShown)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     winAsRed();
-    ASSERT_EQ(message(), winMessage("Red Wins!"));
+    ASSERT_EQ(messageWindow(), winMessage("Red Wins!"));
     EXPECT_EXIT(driver::click(form<frmBoard>().picQuit), ::testing::ExitedWithCode(0), "");
 }
 

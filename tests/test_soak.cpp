@@ -37,27 +37,7 @@ soak::GameState readGame()
             }()};
 }
 
-// What the message window shows: its line, whether it is up, and which of
-// its two buttons is offered.
-struct MessageWindow {
-    QString text;
-    bool shown = false;
-    bool ok = false;
-    bool quit = false;
-    bool operator==(const MessageWindow &) const = default;
-};
-
-MessageWindow readMessageWindow()
-{
-    frmInfo &info = form<frmInfo>();
-    return {info.lblInfo.caption(), info.isVisible(), !info.picOK.isHidden(), !info.picQuit.isHidden()};
-}
-
-std::string describe(const MessageWindow &m)
-{
-    return "message window \"" + m.text.toStdString() + "\"" + (m.shown ? " shown" : " hidden")
-           + (m.ok ? ", OK" : "") + (m.quit ? ", quit" : "");
-}
+using driver::MessageWindow;
 
 // A process plays many games, but the game has no way back to a new game
 // once the board window is up. Between games the test puts back by hand the
@@ -89,7 +69,7 @@ class WhatThePlayerSees {
 public:
     explicit WhatThePlayerSees(Player numPlayers)
         : m_numPlayers(numPlayers)
-        , m_message(readMessageWindow())
+        , m_message(driver::messageWindow())
     {
     }
 
@@ -115,7 +95,7 @@ public:
                                                      << totals[p - 1]->caption().toStdString();
         }
 
-        const MessageWindow message = readMessageWindow();
+        const MessageWindow message = driver::messageWindow();
         MessageWindow expected = m_message;
         if (soak::isWon(after, m_numPlayers)) {
             Player alone = 1;
@@ -126,7 +106,7 @@ public:
             expected = {QStringLiteral("Not Your Colour"), true, true, false};
         }
         if (!(message == expected))
-            return ::testing::AssertionFailure() << describe(message) << ", expected " << describe(expected);
+            return ::testing::AssertionFailure() << message << ", expected " << expected;
         m_message = message;
         return ::testing::AssertionSuccess();
     }

@@ -86,4 +86,18 @@ frmInfo *messageWindowIfCreated()
     return nullptr;
 }
 
+std::ostream &operator<<(std::ostream &out, const MessageWindow &m)
+{
+    return out << "message window \"" << m.text.toStdString() << '"' << (m.shown ? " shown" : " hidden")
+               << (m.ok ? ", OK" : "") << (m.quit ? ", quit" : "");
+}
+
+MessageWindow messageWindow()
+{
+    frmInfo *info = messageWindowIfCreated();
+    if (!info)
+        return {QStringLiteral("(not created)")};
+    return {info->lblInfo.caption(), info->isVisible(), !info->picOK.isHidden(), !info->picQuit.isHidden()};
+}
+
 } // namespace driver

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string_view>
 
 namespace driver {
@@ -53,5 +54,20 @@ QString turnShows();
 // The message window once a click has used it, or nullptr before; looking
 // does not create it.
 frmInfo *messageWindowIfCreated();
+
+// What the message window shows: its line, whether it is up, and which of
+// its two buttons it offers.
+struct MessageWindow {
+    QString text;
+    bool shown = false;
+    bool ok = false;
+    bool quit = false;
+    bool operator==(const MessageWindow &) const = default;
+};
+std::ostream &operator<<(std::ostream &out, const MessageWindow &m);
+
+// The message window as it stands, read without creating it; one not yet
+// created reads "(not created)", hidden, with no button.
+MessageWindow messageWindow();
 
 } // namespace driver
