@@ -143,14 +143,10 @@ TEST_P(WindowSoak, WholeGamesOnTheBoardWindow)
         if (!soak::reportUnfinished(record, seed, shard.players))
             statistics.add(record);
     }
-    RecordProperty("medianClicks", statistics.median());
-    RecordProperty("longestGame", statistics.longest());
-    std::cout << statistics.summary(shard.players) << '\n';
+    statistics.report(shard.players);
 }
 
 // Blocks of games that CTest runs side by side, each in a process of its own.
 INSTANTIATE_TEST_SUITE_P(Games, WindowSoak,
-                         ::testing::Values(soak::Shard{2, 0, 50}, soak::Shard{2, 50, 50},
-                                           soak::Shard{3, 0, 50}, soak::Shard{3, 50, 50},
-                                           soak::Shard{4, 0, 50}, soak::Shard{4, 50, 50}),
+                         ::testing::ValuesIn(soak::shards(50)),
                          soak::shardName);

@@ -87,16 +87,12 @@ TEST_P(RulesSoak, WholeGamesEndWithEveryClickWithinTheRules)
         if (!soak::reportUnfinished(record, seed, shard.players))
             statistics.add(record);
     }
-    RecordProperty("medianClicks", statistics.median());
-    RecordProperty("longestGame", statistics.longest());
-    std::cout << statistics.summary(shard.players) << '\n';
+    statistics.report(shard.players);
 }
 
 // Blocks of games that CTest runs side by side, each in a process of its own.
 INSTANTIATE_TEST_SUITE_P(Games, RulesSoak,
-                         ::testing::Values(soak::Shard{2, 0, 3350}, soak::Shard{2, 3350, 3350},
-                                           soak::Shard{3, 0, 3350}, soak::Shard{3, 3350, 3350},
-                                           soak::Shard{4, 0, 3350}, soak::Shard{4, 3350, 3350}),
+                         ::testing::ValuesIn(soak::shards(3350)),
                          soak::shardName);
 
 // Any mix of codes with one critical square of the mover's colour: every

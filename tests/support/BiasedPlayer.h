@@ -332,6 +332,15 @@ struct PlayStatistics {
     }
     int longest() const { return clicks.empty() ? 0 : *std::max_element(clicks.begin(), clicks.end()); }
 
+    // Records the median and the longest game as test properties and prints
+    // the summary line.
+    void report(rules::Player players)
+    {
+        ::testing::Test::RecordProperty("medianClicks", median());
+        ::testing::Test::RecordProperty("longestGame", longest());
+        std::cout << summary(players) << '\n';
+    }
+
     std::string summary(rules::Player players)
     {
         std::string text = std::to_string(clicks.size()) + " games of " + std::to_string(players)
@@ -363,6 +372,17 @@ struct Shard {
 inline void PrintTo(const Shard &shard, std::ostream *out)
 {
     *out << shard.players << " players, games " << shard.firstGame << " to " << shard.firstGame + shard.games - 1;
+}
+
+// Two blocks of `gamesPerBlock` games for each of 2, 3 and 4 players.
+inline std::vector<Shard> shards(int gamesPerBlock)
+{
+    std::vector<Shard> blocks;
+    for (rules::Player players = 2; players <= 4; ++players) {
+        blocks.push_back({players, 0, gamesPerBlock});
+        blocks.push_back({players, gamesPerBlock, gamesPerBlock});
+    }
+    return blocks;
 }
 
 inline std::string shardName(const ::testing::TestParamInfo<Shard> &info)
