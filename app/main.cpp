@@ -2,9 +2,11 @@
 #include "game/frmSetup.h"
 #include "toolkit/Program.h"
 
-int main(int argc, char **argv)
+// The game reads no command line: whatever arguments it is given, and
+// whatever platform the environment asks Qt for, it runs on X11.
+int main()
 {
-    toolkit::Program program(argc, argv);
+    toolkit::Program program(toolkit::Platform::X11);
     toolkit::form<frmSetup>().Show();
     return program.run();
 }

@@ -2,6 +2,7 @@
 #include "GameBench.h"
 
 #include "game/frmSetup.h"
+#include "toolkit/TestInterface.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -10,25 +11,22 @@
 #include <cstdlib>
 #include <unistd.h>
 
+using toolkit::testing::TimerAccess;
+
 namespace bench {
 
-namespace {
-
-} // namespace
-
-void prepareOffscreenProgram()
+void enterBuildFolder()
 {
     if (::chdir(KASKORN_BUILD_DIR) != 0) {
         std::perror(KASKORN_BUILD_DIR);
         std::exit(1);
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 void startProgram()
 {
     frmSetup &setup = toolkit::form<frmSetup>();
-    setup.Timer1.clock().stop();
+    TimerAccess::clock(setup.Timer1).stop();
     setup.Show();
     settle();
 }
@@ -36,17 +34,6 @@ void startProgram()
 void click(QWidget &control)
 {
     QTest::mouseClick(&control, Qt::LeftButton, {}, control.rect().center());
-}
-
-std::vector<char *> benchmarkArguments(int argc, char **argv)
-{
-    static char color[] = "--benchmark_color=false";
-    static char aggregates[] = "--benchmark_display_aggregates_only=true";
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    std::vector<char *> arguments(argv, argv + argc);
-    arguments.insert(arguments.begin() + 1, {color, aggregates, interleave});
-    arguments.push_back(nullptr);
-    return arguments;
 }
 
 void settle()

@@ -1,4 +1,4 @@
-// The heaviest click of the game against its floor, and the cascade alone.
+// The heaviest click of the game against its floor.
 //
 // The heaviest click: a full board of Red threes, Red clicks square 25 and
 // sets off the longest cascade (48 explosions); Change then reads 50
@@ -9,17 +9,15 @@
 // file again: the same 52 files read as QImage, and one repaint of the board
 // window. Between clicks the board is filled with threes again, untimed.
 //
-// The cascade alone: rules::resolveCascade on full boards of Red threes with
-// square 0, 49 or 25 critical, per explosion.
-//
 // Every benchmark runs 15 repetitions, interleaved at random so that the
 // machine's ups and downs fall on both sides; the medians are compared at
 // the end.
+#include "BenchmarkSetup.h"
 #include "GameBench.h"
 
-#include "game/Module1.h"
+#include "game/state/Module1.h"
 #include "game/frmBoard.h"
-#include "game/rules.h"
+#include "game/rules/rules.h"
 #include "toolkit/Picture.h"
 
 #include <QImage>
@@ -48,9 +46,9 @@ rules::Cells fullOfRedThrees()
     return cells;
 }
 
-QString gamePath(std::string_view literal)
+toolkit::FilePath gamePath(std::string_view literal)
 {
-    return Module1::GamePath + QLatin1StringView(literal.data(), qsizetype(literal.size()));
+    return Module1::GamePath + literal;
 }
 
 // The board as the click leaves it, and what its cascade did.
@@ -89,10 +87,10 @@ bool showsOutcome(const Outcome &outcome)
     if (Module1::Board != outcome.board)
         return false;
     for (int i = 0; i < rules::kSquares; ++i) {
-        if (board.Grid[i].picture().source() != gamePath(rules::squarePicture(outcome.board[std::size_t(i)])))
+        if (board.Grid[i].picture().source() != gamePath(rules::squarePicture(outcome.board[std::size_t(i)])).toString())
             return false;
     }
-    return board.picTurn.picture().source() == gamePath(rules::indicatorPicture(2));
+    return board.picTurn.picture().source() == gamePath(rules::indicatorPicture(2)).toString();
 }
 
 void HeaviestClick(benchmark::State &state)
@@ -126,10 +124,10 @@ void HeaviestClick(benchmark::State &state)
 std::vector<QString> filesOfHeaviestClick()
 {
     const Outcome outcome = heaviestClickOutcome();
-    std::vector<QString> files{toolkit::nativePath(gamePath(rules::squarePicture(rules::oneCounter(1))))};
+    std::vector<QString> files{gamePath(rules::squarePicture(rules::oneCounter(1))).toString()};
     for (const rules::Code code : outcome.board)
-        files.push_back(toolkit::nativePath(gamePath(rules::squarePicture(code))));
-    files.push_back(toolkit::nativePath(gamePath(rules::indicatorPicture(2))));
+        files.push_back(gamePath(rules::squarePicture(code)).toString());
+    files.push_back(gamePath(rules::indicatorPicture(2)).toString());
     return files;
 }
 
@@ -158,47 +156,18 @@ void ClickFloor(benchmark::State &state)
     state.counters["files"] = double(files.size());
 }
 
-void Cascade(benchmark::State &state)
-{
-    rules::Cells start = fullOfRedThrees();
-    start[std::size_t(state.range(0))] = rules::criticalCode(1);
-    rules::CascadeReport report;
-    for (auto _ : state) {
-        rules::Cells cells = start;
-        benchmark::DoNotOptimize(cells);
-        report = rules::resolveCascade(cells);
-        benchmark::DoNotOptimize(cells);
-    }
-    state.counters["explosions"] = report.explosions;
-    state.counters["sweeps"] = report.sweeps;
-    // Seconds per explosion; the console shows it with an SI prefix (n = ns).
-    state.counters["per_explosion"] = benchmark::Counter(double(report.explosions),
-                                                         benchmark::Counter::kIsIterationInvariantRate
-                                                             | benchmark::Counter::kInvert);
-}
-
-double minimum(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
-double maximum(const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); }
-
 BENCHMARK(HeaviestClick)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(kRepetitions)
-    ->ComputeStatistics("min", minimum)
-    ->ComputeStatistics("max", maximum);
+    ->ComputeStatistics("min", bench::minimum)
+    ->ComputeStatistics("max", bench::maximum);
 BENCHMARK(ClickFloor)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(kRepetitions)
-    ->ComputeStatistics("min", minimum)
-    ->ComputeStatistics("max", maximum);
-BENCHMARK(Cascade)
-    ->Arg(0)
-    ->Arg(49)
-    ->Arg(kClicked)
-    ->Repetitions(kRepetitions)
-    ->ComputeStatistics("min", minimum)
-    ->ComputeStatistics("max", maximum);
+    ->ComputeStatistics("min", bench::minimum)
+    ->ComputeStatistics("max", bench::maximum);
 
 // The console report, and the min, median and max of each benchmark kept
 // for the comparison at the end.
@@ -253,8 +222,8 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
         return 1;
 
-    bench::prepareOffscreenProgram();
-    toolkit::Program program(count, arguments.data());
+    bench::enterBuildFolder();
+    toolkit::Program program(toolkit::Platform::Offscreen);
     bench::startProgram();
     bench::startGame(2);
 

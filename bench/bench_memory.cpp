@@ -10,7 +10,7 @@
 #include "GameBench.h"
 #include "PeakMemory.h"
 
-#include "game/Module1.h"
+#include "game/state/Module1.h"
 #include "game/frmBoard.h"
 #include "game/frmInfo.h"
 
@@ -43,10 +43,10 @@ int chooseSquare(std::mt19937 &random)
 
 } // namespace
 
-int main(int argc, char **argv)
+int main()
 {
-    bench::prepareOffscreenProgram();
-    toolkit::Program program(argc, argv);
+    bench::enterBuildFolder();
+    toolkit::Program program(toolkit::Platform::Offscreen);
     bench::startProgram();
     bench::startGame(4);
 

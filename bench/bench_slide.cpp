@@ -7,10 +7,12 @@
 //
 // With --once it opens the About window a single time and prints how many
 // additions the busy wait made, for a run under callgrind.
+#include "BenchmarkSetup.h"
 #include "GameBench.h"
 
 #include "game/frmSetup.h"
 #include "screens/frmAboutMe.h"
+#include "toolkit/TestInterface.h"
 
 #include <QEvent>
 
@@ -22,6 +24,8 @@
 #include <cstring>
 #include <optional>
 #include <vector>
+
+using toolkit::testing::TimerAccess;
 
 using toolkit::form;
 
@@ -52,7 +56,7 @@ void openAbout()
 void AboutSlide(benchmark::State &state)
 {
     frmAboutMe &about = form<frmAboutMe>();
-    about.Timer1.clock().stop();
+    TimerAccess::clock(about.Timer1).stop();
     ActivationWatch watch;
     about.installEventFilter(&watch);
     double slowest = 0;
@@ -76,15 +80,12 @@ void AboutSlide(benchmark::State &state)
     state.counters["slowest_ms"] = slowest * 1e3;
 }
 
-double minimum(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
-double maximum(const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); }
-
 BENCHMARK(AboutSlide)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(15)
-    ->ComputeStatistics("min", minimum)
-    ->ComputeStatistics("max", maximum);
+    ->ComputeStatistics("min", bench::minimum)
+    ->ComputeStatistics("max", bench::maximum);
 
 } // namespace
 
@@ -98,8 +99,8 @@ int main(int argc, char **argv)
         if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
             return 1;
     }
-    bench::prepareOffscreenProgram();
-    toolkit::Program program(count, arguments.data());
+    bench::enterBuildFolder();
+    toolkit::Program program(toolkit::Platform::Offscreen);
     bench::startProgram();
     if (once) {
         openAbout();

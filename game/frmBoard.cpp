@@ -2,7 +2,7 @@
 // the next-player indicator.
 #include "game/frmBoard.h"
 
-#include "game/Module1.h"
+#include "game/state/Module1.h"
 #include "game/frmInfo.h"
 #include "game/pictures.h"
 #include "toolkit/Program.h"
@@ -44,7 +44,7 @@ toolkit::LabelDesign total(int top, QColor color)
 } // namespace
 
 frmBoard::frmBoard()
-    : Form({.caption = QStringLiteral("Kaskorn Flumox"), .client = QRect(3, 22, 661, 245),
+    : Form({.name = QStringLiteral("frmBoard"), .caption = QStringLiteral("Kaskorn Flumox"), .client = QRect(3, 22, 661, 245),
             .border = toolkit::Border::Fixed})
     , picQuit(*this, {.geometry = QRect(584, 168, 70, 70), .background = kWindowBackground})
     , picTurn(*this, {.geometry = QRect(608, 8, 41, 41), .background = kButtonFace, .frame = toolkit::Frame::Sunken})

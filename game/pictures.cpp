@@ -1,10 +1,9 @@
-// Joins GamePath and a picture's literal unchanged, with no separator added
-// or removed, and loads the file.
+// Joins GamePath and a picture's literal and loads the file.
 #include "game/pictures.h"
 
-#include "game/Module1.h"
+#include "game/state/Module1.h"
 
 toolkit::Picture LoadGamePicture(std::string_view literal)
 {
-    return toolkit::LoadPicture(Module1::GamePath + QLatin1StringView(literal.data(), qsizetype(literal.size())));
+    return toolkit::LoadPicture(Module1::GamePath + literal);
 }

@@ -2,9 +2,8 @@
 // "Rules" and the flashing of its two labels.
 #include "screens/frmAboutMe.h"
 
-#include "game/Module1.h"
-#include "game/flashing.h"
-#include "game/frmSetup.h"
+#include "game/state/Module1.h"
+#include "game/state/flashing.h"
 #include "screens/frmRules.h"
 #include "toolkit/Program.h"
 
@@ -27,7 +26,7 @@ const QColor kGreen(0, 255, 0);
 } // namespace
 
 frmAboutMe::frmAboutMe()
-    : Form({.caption = QStringLiteral("About The Game"), .client = QRect(4, 23, 556, 261), .movable = false})
+    : Form({.name = QStringLiteral("frmAboutMe"), .caption = QStringLiteral("About The Game"), .client = QRect(4, 23, 556, 261), .movable = false})
     , Timer1(*this, std::chrono::milliseconds(500))
     , Label1(*this, aboutLabel(QRect(0, 224, 73, 25), "Rules", kBlue))
     , lblBack(*this, aboutLabel(QRect(480, 224, 73, 25), "Close", kBlue))
@@ -89,7 +88,7 @@ void frmAboutMe::Label1_Click()
 void frmAboutMe::lblBack_Click()
 {
     Hide();
-    form<frmSetup>().Show();
+    toolkit::formNamed(u"frmSetup").Show();
 }
 
 void frmAboutMe::Timer1_Timer()

@@ -1,11 +1,8 @@
 // The Rules window and its way back to the start window.
 #include "screens/frmRules.h"
 
-#include "game/flashing.h"
-#include "game/frmSetup.h"
+#include "game/state/flashing.h"
 #include "toolkit/Program.h"
-
-using toolkit::form;
 
 namespace {
 
@@ -28,7 +25,7 @@ toolkit::PictureBoxDesign example(int left)
 } // namespace
 
 frmRules::frmRules()
-    : Form({.caption = QStringLiteral("Rules"), .client = QRect(4, 23, 496, 347), .minMaxButtons = true})
+    : Form({.name = QStringLiteral("frmRules"), .caption = QStringLiteral("Rules"), .client = QRect(4, 23, 496, 347), .minMaxButtons = true})
     , Timer1(*this, std::chrono::milliseconds(500))
     , Picture3(*this, example(296))
     , Picture2(*this, example(224))
@@ -48,7 +45,7 @@ frmRules::frmRules()
 void frmRules::lblBack_Click()
 {
     Hide();
-    form<frmSetup>().Show();
+    toolkit::formNamed(u"frmSetup").Show();
 }
 
 void frmRules::Timer1_Timer()

@@ -4,7 +4,7 @@
 // empty square; any other token is a cell code in decimal.
 #pragma once
 
-#include "game/rules.h"
+#include "game/rules/rules.h"
 
 #include <cstddef>
 #include <initializer_list>

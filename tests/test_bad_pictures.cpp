@@ -6,13 +6,14 @@
 // bitmaps are written here byte by byte, so each row bends one field.
 #include "GameDriver.h"
 
-#include "game/Module1.h"
+#include "game/state/Module1.h"
 #include "game/frmSetup.h"
 #include "toolkit/BitmapFile.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Form.h"
 #include "toolkit/Picture.h"
 #include "toolkit/Program.h"
+#include "toolkit/TestInterface.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -38,6 +39,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+using toolkit::testing::TimerAccess;
 
 namespace {
 
@@ -322,7 +325,10 @@ public:
     QString file(const QString &name) const { return graphics() + QLatin1Char('/') + name; }
     void makeGraphics() const { QDir().mkpath(graphics()); }
     // The picture's path as the game writes it: GamePath + "\graphics\" + name.
-    QString gamePath(const QString &name) const { return path() + QStringLiteral("\\graphics\\") + name; }
+    toolkit::FilePath gamePath(const QString &name) const
+    {
+        return toolkit::FilePath(path()) + ("\\graphics\\" + name.toStdString());
+    }
 
     void write(const QString &name, const QByteArray &bytes) const
     {
@@ -473,7 +479,7 @@ bool canBecomeNobody()
 }
 
 // Loads the picture as the game does; a sound one is a test failure.
-void loadAsTheGame(const QString &gamePath)
+void loadAsTheGame(const toolkit::FilePath &gamePath)
 {
     answerReport();
     toolkit::LoadPicture(gamePath);
@@ -860,7 +866,7 @@ TEST_P(GoodPicture, loadsWithThePixelsWritten)
     GameFolder folder;
     folder.write(QStringLiteral("red1.bmp"), bytes);
     const toolkit::Picture picture = toolkit::LoadPicture(folder.gamePath(QStringLiteral("red1.bmp")));
-    EXPECT_EQ(picture.source(), folder.gamePath(QStringLiteral("red1.bmp")));
+    EXPECT_EQ(picture.source(), folder.file(QStringLiteral("red1.bmp")));
     ASSERT_EQ(picture.image().size(), QSize(sample.expected.width, sample.expected.height));
     EXPECT_EQ(wrongPixels(picture.image(), sample.expected), 0);
 }
@@ -876,7 +882,7 @@ TEST(GoodPicture, theGamesOwnFilesLoad)
     ASSERT_EQ(names.size(), 20);
     for (const QString &name : names) {
         SCOPED_TRACE(qPrintable(name));
-        const toolkit::Picture picture = toolkit::LoadPicture(build.path() + QStringLiteral("\\") + name);
+        const toolkit::Picture picture = toolkit::LoadPicture(toolkit::FilePath(build.path()) + ("\\" + name.toStdString()));
         EXPECT_FALSE(picture.isNull());
     }
 }
@@ -983,7 +989,7 @@ TEST(FailureReport, noTickOrClickRunsAHandlerWhileTheBoxIsUp)
             frmSetup &setup = toolkit::form<frmSetup>();
             // The start window's flashing runs fast, so that it would tick
             // many times while the box waits.
-            setup.Timer1.clock().start(10);
+            TimerAccess::clock(setup.Timer1).start(10);
             answerReport(
                 [&setup] {
                     std::fprintf(stderr, "at the box: FlashStep %d NumPlayers %d\n", Module1::FlashStep, Module1::NumPlayers);

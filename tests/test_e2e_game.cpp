@@ -5,7 +5,7 @@
 // picture file their code calls for. The win brings up the message window,
 // whose quit button ends the program with status 0.
 #include "XSession.h"
-#include "game/rules.h"
+#include "game/rules/rules.h"
 #include "tests/rules_fixture.h"
 
 #include <gtest/gtest.h>

@@ -117,7 +117,8 @@ private:
         if (!file.open(QIODevice::ReadOnly))
             return 0;
         static const QRegularExpression refresh(QStringLiteral(
-            "Marking QRect\\(0,0 556x261\\) of QWidget\\(0x[0-9a-f]+\\) dirty with QWidgetRepaintManager::UpdateNow"));
+            "Marking QRect\\(0,0 556x261\\) of QWidget\\(0x[0-9a-f]+, name=\"frmAboutMe\"\\) dirty with "
+            "QWidgetRepaintManager::UpdateNow"));
         return int(QString::fromLocal8Bit(file.readAll()).count(refresh));
     }
 

@@ -3,7 +3,7 @@
 // are out and whose turn it is; how many picture files a click reads; and
 // the quit buttons that end the program once a colour has won.
 #include "GameDriver.h"
-#include "game/Module1.h"
+#include "game/state/Module1.h"
 #include "game/frmBoard.h"
 #include "game/frmInfo.h"
 #include "tests/rules_fixture.h"
@@ -548,7 +548,7 @@ TEST(Moves, fileReadsPerClick)
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("graphics")));
     for (const QString &name : source.entryList(QDir::Files))
         ASSERT_TRUE(QFile::copy(source.filePath(name), folder.path() + QStringLiteral("/graphics/") + name));
-    GamePath = folder.path();
+    GamePath = toolkit::FilePath(folder.path());
     FileOpens opens(folder.path() + QStringLiteral("/graphics"));
 
     // Refused: Red on Blue's square reads the indicator alone.
@@ -558,7 +558,7 @@ TEST(Moves, fileReadsPerClick)
     EXPECT_EQ(opens.take(), 1);
     EXPECT_EQ(squaresReloaded(before, after), std::vector<int>{});
     EXPECT_NE(after.indicator, before.indicator);
-    EXPECT_EQ(driver::turnShows(), GamePath + QStringLiteral("\\graphics\\redbl.bmp"));
+    EXPECT_EQ(driver::turnShows(), folder.path() + QStringLiteral("/graphics/redbl.bmp"));
 
     // Accepted without a cascade: the square and the indicator.
     before = after;

@@ -1,7 +1,7 @@
 // Tests of the rules of play: the cascade against hand-worked boards, the
 // edges and corners of the board, and many random boards; then the click
 // test, the placed code, the turn order, the totals and the picture names.
-#include "game/rules.h"
+#include "game/rules/rules.h"
 #include "tests/rules_fixture.h"
 #include "tests/support/RandomBoards.h"
 

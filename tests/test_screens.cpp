@@ -4,12 +4,13 @@
 // that fit the boxes they are drawn in.
 #include "GameDriver.h"
 
-#include "game/Module1.h"
+#include "game/state/Module1.h"
 #include "game/frmBoard.h"
 #include "game/frmSetup.h"
 #include "screens/frmAboutMe.h"
 #include "screens/frmRules.h"
 #include "toolkit/Program.h"
+#include "toolkit/TestInterface.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -21,6 +22,8 @@
 
 #include <functional>
 #include <vector>
+
+using toolkit::testing::TimerAccess;
 
 using toolkit::form;
 
@@ -212,7 +215,7 @@ TEST(AboutWindow, FirstOpeningLoadsThenSlidesTheCreditLinesIntoPlace)
     frmSetup &setup = form<frmSetup>();
     // Three ticks of the start window: FlashStep 3 and a yellow About label.
     for (int i = 0; i < 3; ++i)
-        setup.Timer1.tick();
+        TimerAccess::tick(setup.Timer1);
     ASSERT_EQ(Module1::FlashStep, 3);
 
     driver::click(setup.lblAbout);
@@ -322,8 +325,8 @@ TEST(AboutWindow, TicksThatFallDueDuringTheSlideWaitUntilItEnds)
     // Both timers fall due at every turn of the event loop: if anything in
     // the slide let events through, FlashStep and the colours of "Rules"
     // and "Close" would change between its steps.
-    setup.Timer1.clock().start(0);
-    about.Timer1.clock().start(0);
+    TimerAccess::clock(setup.Timer1).start(0);
+    TimerAccess::clock(about.Timer1).start(0);
     driver::click(setup.lblAbout);
     ASSERT_TRUE(waitFor([&] { return recorder.slides().size() == 1; }));
     const std::vector<Frame> slide = recorder.slides().front();
@@ -336,8 +339,8 @@ TEST(AboutWindow, TicksThatFallDueDuringTheSlideWaitUntilItEnds)
     // Once the slide has returned the waiting ticks are handled.
     const std::int16_t during = slide.front().flashStep;
     EXPECT_TRUE(waitFor([&] { return Module1::FlashStep != during; }));
-    setup.Timer1.clock().stop();
-    about.Timer1.clock().stop();
+    TimerAccess::clock(setup.Timer1).stop();
+    TimerAccess::clock(about.Timer1).stop();
 }
 
 TEST(AboutAndRules, RoundTripsAlwaysComeBackToTheStartWindowAsItWasLeft)
@@ -452,7 +455,7 @@ TEST_P(FlashingLabels, EachTimerAdvancesTheSharedStepAndColoursOnlyItsOwnLabels)
                 for (const toolkit::Label *label : f.labels)
                     others.push_back(label->foreColor());
 
-            ticking.timer->tick();
+            TimerAccess::tick(*ticking.timer);
 
             step = step >= 4 ? 1 : std::int16_t(step + 1);
             EXPECT_EQ(Module1::FlashStep, step);

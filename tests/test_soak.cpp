@@ -3,7 +3,7 @@
 // one the board, the pictures, the totals, the indicator and the message
 // window checked against what the rules allow.
 #include "GameDriver.h"
-#include "game/Module1.h"
+#include "game/state/Module1.h"
 #include "game/frmBoard.h"
 #include "game/frmInfo.h"
 #include "game/pictures.h"

@@ -1,7 +1,7 @@
 // Long random play through the rules alone: tens of thousands of whole games
 // between biased players, each click checked against what the rules allow,
 // and a million random cascades that must all settle.
-#include "game/rules.h"
+#include "game/rules/rules.h"
 #include "tests/support/BiasedPlayer.h"
 #include "tests/support/RandomBoards.h"
 

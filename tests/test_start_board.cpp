@@ -7,6 +7,7 @@
 #include "game/frmInfo.h"
 #include "rules_fixture.h"
 #include "screens/frmAboutMe.h"
+#include "toolkit/TestInterface.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+using toolkit::testing::TimerAccess;
+
 using namespace Module1;
 using toolkit::form;
 
@@ -25,7 +28,7 @@ namespace {
 
 QString picturePath(const char *literal)
 {
-    return GamePath + QLatin1StringView(literal);
+    return (GamePath + literal).toString();
 }
 
 bool windowTitled(const QString &title)
@@ -101,7 +104,7 @@ TEST(Opening, theStartWindowIsShownInItsDesignState)
     EXPECT_FALSE(setup.picStart.isVisible());
     EXPECT_EQ(setup.lblAbout.foreColor(), kBlue);
     EXPECT_EQ(FlashStep, 0);
-    EXPECT_EQ(GamePath, QDir::currentPath());
+    EXPECT_EQ(GamePath, toolkit::FilePath(QDir::currentPath()));
 
     expectLayout(setup, {
         {"picPlayers", &setup.picPlayers, QRect(48, 424, 73, 73), true},
@@ -278,7 +281,7 @@ TEST(Flashing, theAboutLabelIsBlueUntilTheFirstTickThenRedBlueYellowGreen)
 {
     driver::startProgram();
     frmSetup &setup = form<frmSetup>();
-    EXPECT_FALSE(setup.Timer1.clock().isActive());
+    EXPECT_FALSE(TimerAccess::clock(setup.Timer1).isActive());
     EXPECT_EQ(FlashStep, 0);
     EXPECT_EQ(setup.lblAbout.foreColor(), kBlue);
     struct Row {
@@ -289,7 +292,7 @@ TEST(Flashing, theAboutLabelIsBlueUntilTheFirstTickThenRedBlueYellowGreen)
     int n = 0;
     for (const Row &row : ticks) {
         SCOPED_TRACE(testing::Message() << "tick " << ++n);
-        setup.Timer1.tick();
+        TimerAccess::tick(setup.Timer1);
         EXPECT_EQ(FlashStep, row.step);
         EXPECT_EQ(setup.lblAbout.foreColor(), row.colour);
         // What is drawn follows the colour.
@@ -301,7 +304,7 @@ TEST(Flashing, theRunningTimerGoesOnWhileTheStartWindowIsHidden)
 {
     frmSetup &setup = form<frmSetup>();
     setup.Show();
-    EXPECT_EQ(setup.Timer1.clock().interval(), 500);
+    EXPECT_EQ(TimerAccess::clock(setup.Timer1).interval(), 500);
     driver::startGame(2);
     ASSERT_FALSE(setup.isVisible());
     QTest::qWait(1300);
@@ -317,13 +320,14 @@ TEST(Change, givesEveryOccupiedSquareThePictureOfItsCodeAndLeavesTheOthers)
 {
     driver::startProgram();
     frmBoard &board = form<frmBoard>();
-    const QString startPath = GamePath;
+    const toolkit::FilePath startPath = GamePath;
 
     QTemporaryDir copy;
     QDir(copy.path()).mkdir(QStringLiteral("graphics"));
-    for (const QString &name : QDir(startPath + QStringLiteral("/graphics")).entryList(QDir::Files))
-        QFile::copy(startPath + QStringLiteral("/graphics/") + name, copy.path() + QStringLiteral("/graphics/") + name);
-    GamePath = copy.path();
+    const QString startGraphics = startPath.toString() + QStringLiteral("/graphics/");
+    for (const QString &name : QDir(startGraphics).entryList(QDir::Files))
+        QFile::copy(startGraphics + name, copy.path() + QStringLiteral("/graphics/") + name);
+    GamePath = toolkit::FilePath(copy.path());
 
     Board = boards::boardFromRows({
         " 1  2  3  5  6  7  9 10 11 13",
@@ -338,13 +342,13 @@ TEST(Change, givesEveryOccupiedSquareThePictureOfItsCodeAndLeavesTheOthers)
     for (int i = 0; i < rules::kSquares; ++i) {
         const rules::Code c = Board[std::size_t(i)];
         const bool occupied = c != 0 && !rules::isCritical(c);
-        const QString expected = occupied ? driver::pictureOfCode(c) : startPath + QStringLiteral("\\graphics\\black.bmp");
+        const QString expected = occupied ? driver::pictureOfCode(c) : (startPath + "\\graphics\\black.bmp").toString();
         EXPECT_EQ(driver::squareShows(i), expected) << "square " << i << ", code " << c;
     }
-    EXPECT_EQ(driver::squareShows(0), copy.path() + QStringLiteral("\\graphics\\red1.bmp"));
-    EXPECT_EQ(driver::squareShows(49), copy.path() + QStringLiteral("\\graphics\\green3.bmp"));
+    EXPECT_EQ(driver::squareShows(0), copy.path() + QStringLiteral("/graphics/red1.bmp"));
+    EXPECT_EQ(driver::squareShows(49), copy.path() + QStringLiteral("/graphics/green3.bmp"));
     // Nothing but the squares changes.
-    EXPECT_EQ(board.picTurn.picture().source(), startPath + QStringLiteral("\\graphics\\redbl.bmp"));
+    EXPECT_EQ(board.picTurn.picture().source(), (startPath + "\\graphics\\redbl.bmp").toString());
     EXPECT_EQ(board.lblRedScore.caption(), QStringLiteral("0"));
 
     // A square gone critical keeps its picture; one whose code has not
@@ -354,8 +358,8 @@ TEST(Change, givesEveryOccupiedSquareThePictureOfItsCodeAndLeavesTheOthers)
     QFile::copy(copy.path() + QStringLiteral("/graphics/blue1.bmp"), red1);
     Board[33] = 4;
     board.Change();
-    EXPECT_EQ(driver::squareShows(33), copy.path() + QStringLiteral("\\graphics\\red3.bmp"));
-    EXPECT_EQ(driver::squareShows(0), copy.path() + QStringLiteral("\\graphics\\red1.bmp"));
+    EXPECT_EQ(driver::squareShows(33), copy.path() + QStringLiteral("/graphics/red3.bmp"));
+    EXPECT_EQ(driver::squareShows(0), copy.path() + QStringLiteral("/graphics/red1.bmp"));
     const QImage blue1(copy.path() + QStringLiteral("/graphics/blue1.bmp"));
     for (int i : {0, 39}) {
         SCOPED_TRACE(i);

@@ -6,8 +6,10 @@
 #include "GameDriver.h"
 
 #include "game/pictures.h"
+#include "toolkit/TestInterface.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -17,7 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <vector>
+
+using toolkit::testing::TimerAccess;
 
 namespace {
 
@@ -150,16 +156,52 @@ void answerTheReport()
 
 } // namespace
 
-TEST(PicturePath, aGamePathEndingInASeparatorIsUsedUnchanged)
+// The game's folder is taken byte for byte: a backslash in a folder's name
+// is a character of it, a name need not be UTF-8, and only the separators
+// of the game's own "\graphics\red1.bmp" become slashes. Where the folder
+// ends in a separator, the path opened has no second one.
+TEST(PicturePath, theFolderIsTakenByteForByteAndOnlyThePictureNameIsConverted)
 {
-    GameFolder folder;
-    writeBitmap(folder.graphics(QStringLiteral("red1.bmp")), uniquePixels(41, 41));
-    for (const QString &end : {QStringLiteral("/"), QStringLiteral("\\")}) {
-        SCOPED_TRACE(qPrintable(end));
-        Module1::GamePath = folder.dir.path() + end;
+    QTemporaryDir top;
+    const QByteArray base = QFile::encodeName(top.path());
+    const auto bitmapIn = [](const QByteArray &folder, const QImage &image) {
+        ASSERT_EQ(::mkdir((folder + "/graphics").constData(), 0755), 0) << folder.constData();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, "BMP"));
+        QFile file;
+        const int fd = ::open((folder + "/graphics/red1.bmp").constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    // A folder "a\b" beside a folder "b" inside a folder "a": only the first is ours.
+    ASSERT_EQ(::mkdir((base + "/a\\b").constData(), 0755), 0);
+    bitmapIn(base + "/a\\b", uniquePixels(41, 41));
+    ASSERT_EQ(::mkdir((base + "/a").constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((base + "/a/b").constData(), 0755), 0);
+    bitmapIn(base + "/a/b", solid(Qt::red));
+    ASSERT_EQ(::mkdir((base + "/caf\xe9").constData(), 0755), 0);
+    bitmapIn(base + "/caf\xe9", uniquePixels(41, 41));
+    bitmapIn(base, uniquePixels(41, 41));
+
+    struct Row {
+        const char *what;
+        QByteArray folder;
+        QByteArray opened;
+    };
+    const std::vector<Row> rows = {
+        {"a backslash in a folder name", base + "/a\\b", base + "/a\\b/graphics/red1.bmp"},
+        {"a folder name that is not UTF-8", base + "/caf\xe9", base + "/caf\xe9/graphics/red1.bmp"},
+        {"a folder ending in a separator", base + "/", base + "/graphics/red1.bmp"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        Module1::GamePath = toolkit::FilePath::fromNative(row.folder);
+        EXPECT_EQ(Module1::GamePath + "\\graphics\\red1.bmp", toolkit::FilePath::fromNative(row.opened));
         const toolkit::Picture picture = LoadGamePicture("\\graphics\\red1.bmp");
-        // Two separators in a row before "graphics", as written.
-        EXPECT_EQ(picture.source(), folder.dir.path() + end + QStringLiteral("\\graphics\\red1.bmp"));
+        EXPECT_EQ(picture.source(), QFile::decodeName(row.opened));
         EXPECT_TRUE(samePixels(picture.image(), uniquePixels(41, 41)));
     }
 }
@@ -168,7 +210,7 @@ TEST(PicturePath, aFileRewrittenBetweenTwoLoadsGivesTheNewPicture)
 {
     GameFolder folder;
     const QString file = folder.graphics(QStringLiteral("red1.bmp"));
-    const QString path = folder.dir.path() + QStringLiteral("\\graphics\\red1.bmp");
+    const toolkit::FilePath path = toolkit::FilePath(folder.dir.path()) + "\\graphics\\red1.bmp";
     writeBitmap(file, solid(Qt::red));
     const toolkit::Picture first = toolkit::LoadPicture(path);
     writeBitmap(file, solid(Qt::blue));
@@ -185,22 +227,23 @@ TEST(PicturePathDeathTest, aPictureThatCannotBeLoadedEndsTheProgramNamingItsPath
     writeBytes(folder.graphics(QStringLiteral("black.bmp")), QByteArray("\x13garbage!\x7f", 10));
     struct Row {
         const char *what;
-        QString gamePath;
+        toolkit::FilePath gamePath;
         const char *literal;
         QString named;  // what the report on stderr must name
     };
+    const toolkit::FilePath gamePath(folder.dir.path());
     const std::vector<Row> rows = {
-        {"missing file", folder.dir.path(), "\\graphics\\red1.bmp", folder.graphics(QStringLiteral("red1.bmp"))},
-        {"missing, path ending in a separator", folder.dir.path() + QStringLiteral("/"), "\\graphics\\red1.bmp",
-         folder.dir.path() + QStringLiteral("//graphics/red1.bmp")},
-        {"ten bytes of garbage", folder.dir.path(), "\\graphics\\black.bmp", folder.graphics(QStringLiteral("black.bmp"))},
+        {"missing file", gamePath, "\\graphics\\red1.bmp", folder.graphics(QStringLiteral("red1.bmp"))},
+        {"missing, path ending in a separator", toolkit::FilePath(folder.dir.path() + QStringLiteral("/")),
+         "\\graphics\\red1.bmp", folder.graphics(QStringLiteral("red1.bmp"))},
+        {"ten bytes of garbage", gamePath, "\\graphics\\black.bmp", folder.graphics(QStringLiteral("black.bmp"))},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         EXPECT_EXIT(
             {
                 answerTheReport();
-                toolkit::LoadPicture(row.gamePath + QLatin1StringView(row.literal));
+                toolkit::LoadPicture(row.gamePath + row.literal);
             },
             ::testing::ExitedWithCode(1), literally(row.named));
     }
@@ -302,7 +345,7 @@ TEST(Timer, ticksEveryHalfSecondWhileTheWindowIsHidden)
 {
     Ticking &window = toolkit::form<Ticking>();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(window.Timer1.clock().interval(), 500);
+    EXPECT_EQ(TimerAccess::clock(window.Timer1).interval(), 500);
     QTest::qWait(1300);
     // Two ticks are due; a loaded machine may deliver one late.
     EXPECT_GE(window.ticks, 1);

@@ -7,7 +7,7 @@
 // click the window is held against a model of the game played with the
 // rules alone, and every square and the indicator must show their pictures.
 #include "GameDriver.h"
-#include "game/Module1.h"
+#include "game/state/Module1.h"
 #include "game/frmBoard.h"
 #include "game/frmInfo.h"
 #include "tests/rules_fixture.h"

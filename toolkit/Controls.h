@@ -108,18 +108,24 @@ private:
     bool m_pressed = false;
 };
 
+namespace testing {
+struct TimerAccess;
+}
+
 // Ticks every `interval` from the window's creation, shown or hidden.
 class Timer {
 public:
     Timer(Form &window, std::chrono::milliseconds interval);
 
     void onTick(Handler handler) { m_tick = std::move(handler); }
-    // One tick, as the running timer delivers it.
-    void tick();
-    // The running timer itself; tests stop it and tick by hand.
-    QTimer &clock() { return m_clock; }
 
 private:
+    // Tests stop the running timer and tick by hand (toolkit/TestInterface.h).
+    friend struct testing::TimerAccess;
+
+    // One tick, as the running timer delivers it.
+    void tick();
+
     QTimer m_clock;
     Handler m_tick;
 };

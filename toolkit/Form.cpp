@@ -107,6 +107,7 @@ Form::Form(const FormDesign &design)
     : QWidget(nullptr, titleBarFlags(design))
     , m_design(design)
 {
+    setObjectName(design.name);
     setWindowTitle(design.caption);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);

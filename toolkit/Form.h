@@ -15,6 +15,7 @@ enum class Border {
 };
 
 struct FormDesign {
+    QString name = {};            // the window's own name, such as "frmSetup"
     QString caption;
     QRect client;                 // place and size of the client area, pixels
     Border border = Border::Sizable;
@@ -32,8 +33,6 @@ public:
     void Hide();
     // Repaints the window and everything on it now, inside the running handler.
     void Refresh();
-
-    const FormDesign &design() const { return m_design; }
 
 protected:
     // Runs once, when the window is first used, before anything else.

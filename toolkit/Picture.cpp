@@ -40,29 +40,29 @@ QString describeErrno(int error)
 
 // Says which part of the path is missing: the folder, the file, or the
 // file a symbolic link points to.
-QString describeMissing(const QString &native)
+QString describeMissing(const FilePath &path)
 {
+    const QByteArray &native = path.native();
     struct stat info {};
-    if (::lstat(QFile::encodeName(native).constData(), &info) == 0 && S_ISLNK(info.st_mode))
+    if (::lstat(native.constData(), &info) == 0 && S_ISLNK(info.st_mode))
         return QStringLiteral("it is a symbolic link to a file that does not exist");
-    const qsizetype slash = native.lastIndexOf(QLatin1Char('/'));
+    const qsizetype slash = native.lastIndexOf('/');
     if (slash > 0) {
-        const QString folder = native.left(slash);
-        if (::stat(QFile::encodeName(folder).constData(), &info) != 0 && errno == ENOENT)
-            return QStringLiteral("the folder %1 does not exist").arg(folder);
+        const QByteArray folder = native.left(slash);
+        if (::stat(folder.constData(), &info) != 0 && errno == ENOENT)
+            return QStringLiteral("the folder %1 does not exist").arg(QFile::decodeName(folder));
     }
     return describeErrno(ENOENT);
 }
 
 // Reads a regular file whole. Opening without blocking keeps a FIFO in the
 // picture's place from stopping the game.
-FileRead readRegularFile(const QString &native)
+FileRead readRegularFile(const FilePath &path)
 {
-    const QByteArray name = QFile::encodeName(native);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(path.native().constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        return {{}, error == ENOENT ? describeMissing(native) : describeErrno(error)};
+        return {{}, error == ENOENT ? describeMissing(path) : describeErrno(error)};
     }
     FileRead result;
     struct stat info {};
@@ -91,33 +91,26 @@ FileRead readRegularFile(const QString &native)
     return result;
 }
 
-[[noreturn]] void failToLoad(const QString &native, const QString &fault)
+// The report names the path as it was opened, byte for byte.
+[[noreturn]] void failToLoad(const FilePath &path, const QString &fault)
 {
-    fail(QStringLiteral("Cannot load the picture %1: %2.").arg(native, fault));
+    fail("Cannot load the picture " + path.native() + ": " + fault.toLocal8Bit() + '.');
 }
 
 } // namespace
 
-QString nativePath(const QString &path)
+Picture LoadPicture(const FilePath &path)
 {
-    QString native = path;
-    native.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return native;
-}
-
-Picture LoadPicture(const QString &path)
-{
-    const QString native = nativePath(path);
-    FileRead file = readRegularFile(native);
+    FileRead file = readRegularFile(path);
     if (!file.fault.isEmpty())
-        failToLoad(native, file.fault);
+        failToLoad(path, file.fault);
     if (const auto fault = bitmapFault(file.bytes))
-        failToLoad(native, *fault);
+        failToLoad(path, *fault);
     QString error;
     QImage image = decodeBitmap(file.bytes, &error);
     if (image.isNull())
-        failToLoad(native, QStringLiteral("the bitmap cannot be decoded (%1)").arg(error));
-    return Picture(std::move(image), path);
+        failToLoad(path, QStringLiteral("the bitmap cannot be decoded (%1)").arg(error));
+    return Picture(std::move(image), path.toString());
 }
 
 Picture builtinPicture(const QString &resource)

@@ -3,6 +3,8 @@
 // every load; nothing is cached.
 #pragma once
 
+#include "toolkit/FilePath.h"
+
 #include <QImage>
 #include <QString>
 
@@ -18,7 +20,9 @@ public:
     }
 
     const QImage &image() const { return m_image; }
-    // The path as the game wrote it, for instance GamePath + "\graphics\red1.bmp".
+    // Where the picture came from: the path of its file as it was opened,
+    // such as "/home/ann/game/graphics/red1.bmp", or a built-in picture's
+    // resource name.
     const QString &source() const { return m_source; }
     bool isNull() const { return m_image.isNull(); }
 
@@ -27,16 +31,12 @@ private:
     QString m_source;
 };
 
-// Reads and decodes the Windows bitmap at `path`. A backslash separates
-// folders, as on the platform the game's paths are written for. A file that
-// is missing, unreadable or not a sound bitmap is reported by fail(), which
-// ends the program.
-Picture LoadPicture(const QString &path);
+// Reads and decodes the Windows bitmap at `path`. A file that is missing,
+// unreadable or not a sound bitmap is reported by fail(), which ends the
+// program.
+Picture LoadPicture(const FilePath &path);
 
 // A picture that ships inside the program, such as ":/builtin/title.bmp".
 Picture builtinPicture(const QString &resource);
-
-// The path LoadPicture opens for a game path: backslashes become slashes.
-QString nativePath(const QString &path);
 
 } // namespace toolkit

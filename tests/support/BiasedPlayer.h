@@ -8,7 +8,7 @@
 // board window.
 #pragma once
 
-#include "game/rules.h"
+#include "game/rules/rules.h"
 #include "tests/rules_fixture.h"
 
 #include <gtest/gtest.h>

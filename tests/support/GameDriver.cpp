@@ -1,5 +1,8 @@
 // Test-side helpers over the real windows.
 #include "GameDriver.h"
+#include "toolkit/TestInterface.h"
+
+using toolkit::testing::TimerAccess;
 
 namespace driver {
 
@@ -12,7 +15,7 @@ void startProgram()
 
 void stopTimer(toolkit::Timer &timer)
 {
-    timer.clock().stop();
+    TimerAccess::clock(timer).stop();
 }
 
 void click(QWidget &control)
@@ -40,7 +43,7 @@ void clickSquare(int index)
 
 QString gamePicture(std::string_view literal)
 {
-    return Module1::GamePath + QLatin1StringView(literal.data(), qsizetype(literal.size()));
+    return (Module1::GamePath + literal).toString();
 }
 
 QString squareShows(int index)

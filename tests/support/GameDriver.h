@@ -3,7 +3,7 @@
 // visibility.
 #pragma once
 
-#include "game/Module1.h"
+#include "game/state/Module1.h"
 #include "game/frmBoard.h"
 #include "game/frmInfo.h"
 #include "game/frmSetup.h"
@@ -36,10 +36,10 @@ void startGame(int players);
 // A click on square `index` of the board window.
 void clickSquare(int index);
 
-// The path a game picture literal resolves to, as the game writes it.
+// The path a game picture literal resolves to, as the game opens it.
 QString gamePicture(std::string_view literal);
 
-// The picture that square `index` shows, as GamePath + literal.
+// The picture file that square `index` shows.
 QString squareShows(int index);
 // The picture a square of `code` must show.
 QString pictureOfCode(rules::Code code);

@@ -4,7 +4,7 @@
 // board to board, so that long chains come up as well as short ones.
 #pragma once
 
-#include "game/rules.h"
+#include "game/rules/rules.h"
 #include "tests/rules_fixture.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,7 @@
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    toolkit::Program program(argc, argv);
+    toolkit::Program program(toolkit::Platform::Offscreen);
     return RUN_ALL_TESTS();
 }

@@ -2,7 +2,7 @@
 // click places, the cascade of explosions that follows, the turn order, the
 // totals, and the picture and colour names that go with each code. Plain
 // C++ with no window or Qt type, so the tests and the benchmark run it bare.
-#include "game/rules.h"
+#include "game/rules/rules.h"
 
 namespace rules {
 

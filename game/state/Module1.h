@@ -3,9 +3,8 @@
 // it directly, under the names the game has always used for it.
 #pragma once
 
-#include "game/rules.h"
-
-#include <QString>
+#include "game/rules/rules.h"
+#include "toolkit/FilePath.h"
 
 #include <cstdint>
 
@@ -14,7 +13,7 @@ namespace Module1 {
 inline rules::Cells Board{};             // a cell code per square index
 inline std::int16_t NumPlayers = 0;      // 1 until the players button is first clicked, then 2 to 4
 inline rules::Player Turn = 0;           // the player to move
-inline QString GamePath;                 // the current directory at start-up
+inline toolkit::FilePath GamePath;       // the current directory at start-up
 inline bool HasEmpty = false;            // some square is empty
 inline std::int16_t RedScore = 0;
 inline std::int16_t BlueScore = 0;

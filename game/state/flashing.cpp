@@ -1,7 +1,7 @@
 // The advance of the shared flash phase and its four colours.
-#include "game/flashing.h"
+#include "game/state/flashing.h"
 
-#include "game/Module1.h"
+#include "game/state/Module1.h"
 
 QColor advanceFlashStep()
 {
