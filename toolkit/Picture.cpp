@@ -5,7 +5,6 @@
 #include "toolkit/BitmapFile.h"
 #include "toolkit/Program.h"
 
-#include <QFile>
 #include <QResource>
 
 #include <cerrno>
@@ -23,34 +22,34 @@ constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 
 struct FileRead {
     QByteArray bytes;
-    QString fault;  // empty when the bytes were read
+    QByteArray fault;  // empty when the bytes were read; bytes, for it may name a path
 };
 
-QString describeErrno(int error)
+QByteArray describeErrno(int error)
 {
     switch (error) {
-    case ENOENT: return QStringLiteral("the file does not exist");
-    case EACCES: return QStringLiteral("permission to read the file is denied");
-    case ELOOP: return QStringLiteral("the path is a loop of symbolic links");
-    case ENOTDIR: return QStringLiteral("a folder on the path is not a folder");
-    case ENXIO: return QStringLiteral("it is not a regular file");
-    default: return QString::fromLocal8Bit(std::strerror(error));
+    case ENOENT: return QByteArrayLiteral("the file does not exist");
+    case EACCES: return QByteArrayLiteral("permission to read the file is denied");
+    case ELOOP: return QByteArrayLiteral("the path is a loop of symbolic links");
+    case ENOTDIR: return QByteArrayLiteral("a folder on the path is not a folder");
+    case ENXIO: return QByteArrayLiteral("it is not a regular file");
+    default: return std::strerror(error);
     }
 }
 
 // Says which part of the path is missing: the folder, the file, or the
 // file a symbolic link points to.
-QString describeMissing(const FilePath &path)
+QByteArray describeMissing(const FilePath &path)
 {
     const QByteArray &native = path.native();
     struct stat info {};
     if (::lstat(native.constData(), &info) == 0 && S_ISLNK(info.st_mode))
-        return QStringLiteral("it is a symbolic link to a file that does not exist");
+        return QByteArrayLiteral("it is a symbolic link to a file that does not exist");
     const qsizetype slash = native.lastIndexOf('/');
     if (slash > 0) {
         const QByteArray folder = native.left(slash);
         if (::stat(folder.constData(), &info) != 0 && errno == ENOENT)
-            return QStringLiteral("the folder %1 does not exist").arg(QFile::decodeName(folder));
+            return "the folder " + folder + " does not exist";
     }
     return describeErrno(ENOENT);
 }
@@ -69,10 +68,10 @@ FileRead readRegularFile(const FilePath &path)
     if (::fstat(fd, &info) != 0) {
         result.fault = describeErrno(errno);
     } else if (!S_ISREG(info.st_mode)) {
-        result.fault = S_ISDIR(info.st_mode) ? QStringLiteral("it is a folder, not a file")
-                                             : QStringLiteral("it is not a regular file");
+        result.fault = S_ISDIR(info.st_mode) ? QByteArrayLiteral("it is a folder, not a file")
+                                             : QByteArrayLiteral("it is not a regular file");
     } else if (info.st_size > kMaxFileBytes) {
-        result.fault = QStringLiteral("the file is too large to be a picture of the game");
+        result.fault = QByteArrayLiteral("the file is too large to be a picture of the game");
     } else {
         result.bytes.resize(static_cast<qsizetype>(info.st_size));
         qsizetype done = 0;
@@ -81,7 +80,7 @@ FileRead readRegularFile(const FilePath &path)
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0) {
-                result.fault = got < 0 ? describeErrno(errno) : QStringLiteral("the file shrank while it was read");
+                result.fault = got < 0 ? describeErrno(errno) : QByteArrayLiteral("the file shrank while it was read");
                 break;
             }
             done += got;
@@ -92,9 +91,9 @@ FileRead readRegularFile(const FilePath &path)
 }
 
 // The report names the path as it was opened, byte for byte.
-[[noreturn]] void failToLoad(const FilePath &path, const QString &fault)
+[[noreturn]] void failToLoad(const FilePath &path, const QByteArray &fault)
 {
-    fail("Cannot load the picture " + path.native() + ": " + fault.toLocal8Bit() + '.');
+    fail("Cannot load the picture " + path.native() + ": " + fault + '.');
 }
 
 } // namespace
@@ -105,11 +104,11 @@ Picture LoadPicture(const FilePath &path)
     if (!file.fault.isEmpty())
         failToLoad(path, file.fault);
     if (const auto fault = bitmapFault(file.bytes))
-        failToLoad(path, *fault);
+        failToLoad(path, fault->toLocal8Bit());
     QString error;
     QImage image = decodeBitmap(file.bytes, &error);
     if (image.isNull())
-        failToLoad(path, QStringLiteral("the bitmap cannot be decoded (%1)").arg(error));
+        failToLoad(path, "the bitmap cannot be decoded (" + error.toLocal8Bit() + ')');
     return Picture(std::move(image), path.toString());
 }
 
