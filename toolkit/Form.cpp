@@ -21,9 +21,9 @@ namespace toolkit {
 namespace {
 
 // A title and a border, and no button: the game ends through its quit
-// buttons only. Qt's minimise and maximise flags would change nothing but
-// Qt's own Motif hints, which ours replace, so a window that may be
-// minimised and maximised does not ask for them either.
+// buttons only. Qt's minimise and maximise flags change nothing but Qt's
+// own Motif hints, where they ask for the buttons as well, and ours replace
+// those; so a window that may be minimised and maximised goes without them.
 constexpr Qt::WindowFlags kTitleBarFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
 // The Motif window-manager hints: what the window manager may offer the

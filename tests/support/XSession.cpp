@@ -166,6 +166,8 @@ void XSession::startManager(Manager manager)
         m_manager.setProcessEnvironment(env);
         m_manager.start(QStringLiteral("icewm"), {});
     }
+    if (!m_manager.waitForStarted())
+        throw std::runtime_error(m_manager.program().toStdString() + " cannot be run");
     const xcb_atom_t check = internAtom(m_connection, "_NET_SUPPORTING_WM_CHECK");
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
     QElapsedTimer clock;
