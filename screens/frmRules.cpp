@@ -25,7 +25,8 @@ toolkit::PictureBoxDesign example(int left)
 } // namespace
 
 frmRules::frmRules()
-    : Form({.name = QStringLiteral("frmRules"), .caption = QStringLiteral("Rules"), .client = QRect(4, 23, 496, 347), .minMaxButtons = true})
+    : Form({.name = QStringLiteral("frmRules"), .caption = QStringLiteral("Rules"), .client = QRect(4, 23, 496, 347),
+            .minMaxAllowed = true})
     , Timer1(*this, std::chrono::milliseconds(500))
     , Picture3(*this, example(296))
     , Picture2(*this, example(224))

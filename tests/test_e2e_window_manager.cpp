@@ -1,13 +1,21 @@
-// The game's five windows under a real window manager (openbox on Xvfb),
-// run from the real binary: what their title bars may offer, close requests
-// from the keyboard and from the window manager, resizing, and the end of
-// the X connection under a running game.
+// The game's five windows under real window managers on Xvfb, openbox and
+// IceWM, run from the real binary: what their title bars may offer and show,
+// close requests from the keyboard and from the window manager, resizing,
+// minimising and maximising, and the end of the X connection under a
+// running game.
+//
+// Openbox, by its own policy, draws its buttons and offers closing whatever
+// the hints say; there the tests read the hints and check what follows.
+// IceWM honours the hints, so there the tests also read what it allows and
+// what it draws.
 #include "XSession.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QThread>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +27,7 @@
 
 using namespace e2e;
 using namespace std::chrono_literals;
+using Manager = XSession::Manager;
 
 namespace {
 
@@ -45,9 +54,29 @@ const QStringList kTitles{kMainTitle, kMessageTitle, kAboutTitle, kRulesTitle};
 constexpr QSize kStartSize(683, 519);
 constexpr QSize kBoardSize(661, 245);
 
+const std::vector<Manager> kManagers{Manager::Openbox, Manager::IceWM};
+
 void pause(std::chrono::milliseconds time)
 {
     QThread::msleep(static_cast<unsigned long>(time.count()));
+}
+
+// Whether `holds` comes true within `timeout`.
+bool eventually(const std::function<bool()> &holds, std::chrono::milliseconds timeout = 2s)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!holds()) {
+        if (clock.elapsed() > timeout.count())
+            return false;
+        pause(20ms);
+    }
+    return true;
+}
+
+bool contains(const std::vector<std::uint32_t> &values, std::uint32_t value)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
 }
 
 QPoint centre(const QRect &r)
@@ -78,11 +107,11 @@ int differingPixels(const QImage &a, const QImage &b, const std::vector<QRect> &
     return count;
 }
 
-// The game under openbox, from the start window on.
+// The game under a window manager, from the start window on.
 class Game {
 public:
-    Game()
-        : m_session(XSession::Manager::Openbox)
+    explicit Game(Manager manager)
+        : m_session(manager)
         , m_run(m_session)
     {
         m_run.copyGraphics();
@@ -208,8 +237,8 @@ const std::vector<WindowCase> kWindows{
     {"About", kAboutTitle, reachAbout, true, function::Resize, kSizableFrame,
      {QRect(0, 224, 73, 25), QRect(480, 224, 73, 25)}},
     {"Rules", kRulesTitle, reachRules, true,
-     function::Resize | function::Move | function::Minimize | function::Maximize,
-     kSizableFrame | decoration::Minimize | decoration::Maximize, {QRect(176, 312, 145, 25)}},
+     function::Resize | function::Move | function::Minimize | function::Maximize, kSizableFrame,
+     {QRect(176, 312, 145, 25)}},
 };
 
 void PrintTo(const WindowCase &row, std::ostream *out)
@@ -217,29 +246,31 @@ void PrintTo(const WindowCase &row, std::ostream *out)
     *out << row.name;
 }
 
-class EachWindow : public ::testing::TestWithParam<WindowCase> {};
-
 std::string caseName(const ::testing::TestParamInfo<WindowCase> &info)
 {
     return info.param.name;
 }
 
+class EachWindow : public ::testing::TestWithParam<std::tuple<Manager, WindowCase>> {};
+
 TEST_P(EachWindow, TitleBarOffersWhatTheWindowAllows)
 {
-    const WindowCase &row = GetParam();
-    Game game;
+    const auto &[manager, row] = GetParam();
+    Game game(manager);
+    XSession &x = game.session();
     const WindowId window = row.reach(game);
     ASSERT_NE(window, 0u);
 
-    const auto motif = game.session().property32(window, "_MOTIF_WM_HINTS");
+    const auto motif = x.property32(window, "_MOTIF_WM_HINTS");
     ASSERT_EQ(motif.size(), 5u);
     EXPECT_EQ(motif[0], kHintsFunctions | kHintsDecorations);
     EXPECT_EQ(motif[1], row.functions);
     EXPECT_EQ(motif[2], row.decorations);
     EXPECT_EQ(motif[1] & (function::All | function::Close), 0u) << "no window of the game may be closed";
     EXPECT_EQ(motif[2] & (decoration::All | decoration::Menu), 0u) << "no control box";
+    EXPECT_EQ(motif[2] & (decoration::Minimize | decoration::Maximize), 0u) << "no button";
 
-    const auto size = game.session().property32(window, "WM_NORMAL_HINTS");
+    const auto size = x.property32(window, "WM_NORMAL_HINTS");
     ASSERT_GE(size.size(), 9u);
     const bool fixed = (size[0] & kMinSizeGiven) && (size[0] & kMaxSizeGiven) && size[5] == size[7] && size[6] == size[8];
     EXPECT_EQ(fixed, !row.sizable);
@@ -247,14 +278,50 @@ TEST_P(EachWindow, TitleBarOffersWhatTheWindowAllows)
         EXPECT_EQ(QSize(int(size[5]), int(size[6])), kBoardSize);
         EXPECT_EQ(QSize(int(size[7]), int(size[8])), kBoardSize);
     }
+
+    // IceWM offers the players what the hints allow, and says what that is.
+    // (It lists moving for every window, yet refuses to drag one that may
+    // not be moved.)
+    if (manager == Manager::IceWM) {
+        const auto allowed = x.property32(window, "_NET_WM_ALLOWED_ACTIONS");
+        const std::vector<std::pair<const char *, std::uint32_t>> actions{
+            {"_NET_WM_ACTION_CLOSE", 0},  // never
+            {"_NET_WM_ACTION_RESIZE", function::Resize},
+            {"_NET_WM_ACTION_MINIMIZE", function::Minimize},
+            {"_NET_WM_ACTION_MAXIMIZE_HORZ", function::Maximize},
+            {"_NET_WM_ACTION_MAXIMIZE_VERT", function::Maximize},
+        };
+        for (const auto &[action, needs] : actions)
+            EXPECT_EQ(contains(allowed, x.atom(action)), (row.functions & needs) != 0) << action;
+    }
+}
+
+// Makes a window larger by `by` as the players can. Openbox holds a
+// request from another program (xdotool windowsize) to the same rules as
+// the players' drag; IceWM grants such a request whatever the window's
+// hints say, so there the frame's bottom-right corner is dragged.
+void resizeBy(XSession &x, Manager manager, WindowId window, QSize by)
+{
+    if (manager == Manager::Openbox) {
+        const QSize asked = x.clientRect(window).size() + by;
+        x.xdotool({QStringLiteral("windowsize"), QString::number(window), QString::number(asked.width()),
+                   QString::number(asked.height())});
+        return;
+    }
+    const QPoint corner = x.frameRect(window).bottomRight();
+    const auto at = [](QPoint p) { return QStringList{QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}; };
+    const QStringList settle{QStringLiteral("sleep"), QStringLiteral("0.2")};
+    x.xdotool(at(corner) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")} + settle +
+              at(corner + QPoint(by.width() / 2, by.height() / 2)) + settle + at(corner + QPoint(by.width(), by.height())) +
+              settle + QStringList{QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
 // The players drag the border: a sizable window grows, and everything in
 // it stays where it was; the board window keeps its size.
 TEST_P(EachWindow, ResizingMovesNothingInside)
 {
-    const WindowCase &row = GetParam();
-    Game game;
+    const auto &[manager, row] = GetParam();
+    Game game(manager);
     XSession &x = game.session();
     const WindowId window = row.reach(game);
     ASSERT_NE(window, 0u);
@@ -262,8 +329,7 @@ TEST_P(EachWindow, ResizingMovesNothingInside)
     const QImage before = game.settledGrab(window, row.flashing);
 
     const QSize asked = designed + QSize(150, 100);
-    x.xdotool({QStringLiteral("windowsize"), QString::number(window), QString::number(asked.width()),
-               QString::number(asked.height())});
+    resizeBy(x, manager, window, asked - designed);
     QElapsedTimer clock;
     clock.start();
     while (x.clientRect(window).size() == designed && clock.elapsed() < 1500)
@@ -288,12 +354,15 @@ TEST_P(EachWindow, ResizingMovesNothingInside)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, EachWindow, ::testing::ValuesIn(kWindows), caseName);
+INSTANTIATE_TEST_SUITE_P(Windows, EachWindow, ::testing::Combine(::testing::ValuesIn(kManagers), ::testing::ValuesIn(kWindows)),
+                         [](const ::testing::TestParamInfo<std::tuple<Manager, WindowCase>> &info) {
+                             return std::string(managerName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+                         });
 
-// A close request as the players can make one: Alt+F4 goes through
-// openbox, which sends the window WM_DELETE_WINDOW; a pager asks the window
-// manager with _NET_CLOSE_WINDOW; or the message comes to the window
-// straight.
+// A close request as the players can make one: Alt+F4 goes through the
+// window manager, which sends the window WM_DELETE_WINDOW where it allows
+// closing; a pager asks the window manager with _NET_CLOSE_WINDOW; or the
+// message comes to the window straight.
 struct CloseCase {
     const char *name;
     std::function<void(XSession &, WindowId)> send;
@@ -314,14 +383,14 @@ void PrintTo(const CloseCase &request, std::ostream *out)
     *out << request.name;
 }
 
-class CloseRequest : public ::testing::TestWithParam<std::tuple<WindowCase, CloseCase>> {};
+class CloseRequest : public ::testing::TestWithParam<std::tuple<Manager, WindowCase, CloseCase>> {};
 
 // The window stays, and so does everything every shown window of the game
 // shows: the board, the message, the players' choice.
 TEST_P(CloseRequest, ChangesNothing)
 {
-    const auto &[row, request] = GetParam();
-    Game game;
+    const auto &[manager, row, request] = GetParam();
+    Game game(manager);
     const WindowId window = row.reach(game);
     ASSERT_NE(window, 0u);
     const auto before = game.shownWindows(window, row.flashing);
@@ -343,15 +412,201 @@ TEST_P(CloseRequest, ChangesNothing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, CloseRequest, ::testing::Combine(::testing::ValuesIn(kWindows), ::testing::ValuesIn(kCloseRequests)),
-                         [](const ::testing::TestParamInfo<std::tuple<WindowCase, CloseCase>> &info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+INSTANTIATE_TEST_SUITE_P(Windows, CloseRequest,
+                         ::testing::Combine(::testing::ValuesIn(kManagers), ::testing::ValuesIn(kWindows),
+                                            ::testing::ValuesIn(kCloseRequests)),
+                         [](const ::testing::TestParamInfo<std::tuple<Manager, WindowCase, CloseCase>> &info) {
+                             return std::string(managerName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name + "_" +
+                                    std::get<2>(info.param).name;
                          });
 
-// Our hints stay on windows that are hidden and shown again.
-TEST(WindowManager, HintsStayThroughHidingAndShowingAgain)
+// A title bar: the band above the client area, inside the frame's border
+// (as thick at the top as at the bottom).
+QRect titleBar(const XSession &x, WindowId window)
 {
-    Game game;
+    const QRect client = x.clientRect(window);
+    const QRect frame = x.frameRect(window);
+    const int border = frame.bottom() - client.bottom();
+    return QRect(QPoint(client.left(), frame.top() + border), QPoint(client.right(), client.top() - 1));
+}
+
+// A title bar as the screen shows it once the window manager has drawn it.
+QImage settledTitleBar(const XSession &x, WindowId window)
+{
+    QImage last;
+    QImage now;
+    eventually([&] {
+        last = now;
+        now = x.grab(titleBar(x, window));
+        return !now.isNull() && now == last;
+    });
+    return now;
+}
+
+// The marks on a title bar from left to right, as spans of columns: the
+// title, and each button or row of buttons. Ink is whatever is not the
+// bar's own colour, the commonest one on it; ink closer than a word space
+// belongs to the same mark.
+std::vector<std::pair<int, int>> titleBarMarks(const QImage &bar)
+{
+    constexpr int kWordSpace = 8;
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < bar.height(); ++y)
+        for (int x = 0; x < bar.width(); ++x)
+            ++counts[bar.pixel(x, y)];
+    if (counts.empty())
+        return {};
+    const QRgb ground = std::max_element(counts.begin(), counts.end(), [](const auto &a, const auto &b) {
+                            return a.second < b.second;
+                        })->first;
+    std::vector<std::pair<int, int>> marks;
+    for (int x = 0; x < bar.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < bar.height() && !ink; ++y)
+            ink = bar.pixel(x, y) != ground;
+        if (!ink)
+            continue;
+        if (!marks.empty() && x - marks.back().second <= kWordSpace)
+            marks.back().second = x;
+        else
+            marks.emplace_back(x, x);
+    }
+    return marks;
+}
+
+// The marks on a title bar that are not its title, alone in the middle:
+// its buttons. A title with buttons beside it moves off the middle.
+int buttonMarks(const QImage &bar)
+{
+    constexpr int kCentring = 3;
+    const auto marks = titleBarMarks(bar);
+    return int(std::count_if(marks.begin(), marks.end(), [&](const auto &mark) {
+        return std::abs(mark.first + mark.second - (bar.width() - 1)) > 2 * kCentring;
+    }));
+}
+
+// A window of the test's own with the Rules window's title and size and
+// the Motif hints that it is given, for what IceWM draws for those hints.
+class ControlWindow {
+public:
+    ControlWindow(const XSession &x, std::uint32_t functions, std::uint32_t decorations)
+        : m_connection(xcb_connect(x.display().toLocal8Bit().constData(), nullptr))
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        const std::uint32_t black = screen->black_pixel;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, screen->root, 4, 23, 496, 347, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &black);
+        const QByteArray title = kRulesTitle.toUtf8();
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            std::uint32_t(title.size()), title.constData());
+        const xcb_atom_t hints = x.atom("_MOTIF_WM_HINTS");
+        const std::uint32_t values[5] = {kHintsFunctions | kHintsDecorations, functions, decorations, 0, 0};
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, hints, hints, 32, 5, values);
+        xcb_map_window(m_connection, window);
+        xcb_flush(m_connection);
+    }
+    ~ControlWindow() { xcb_disconnect(m_connection); }
+    ControlWindow(const ControlWindow &) = delete;
+    ControlWindow &operator=(const ControlWindow &) = delete;
+
+private:
+    xcb_connection_t *m_connection;
+};
+
+// The check for buttons sees them where the hints ask IceWM for some, as
+// the Rules window's hints once did, and none on a window with the Rules
+// window's hints of today.
+TEST(IceWMTitleBar, ButtonsAreSeenWhereTheHintsAskForThem)
+{
+    const std::uint32_t rulesFunctions = function::Resize | function::Move | function::Minimize | function::Maximize;
+    const struct {
+        const char *hints;
+        std::uint32_t functions;
+        std::uint32_t decorations;
+        bool buttons;
+    } rows[]{
+        {"minimise and maximise buttons", rulesFunctions, kSizableFrame | decoration::Minimize | decoration::Maximize, true},
+        {"a window menu", rulesFunctions, kSizableFrame | decoration::Menu, true},
+        {"closing", rulesFunctions | function::Close, kSizableFrame, true},
+        {"the Rules window's", rulesFunctions, kSizableFrame, false},
+    };
+    XSession x(Manager::IceWM);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.hints);
+        const ControlWindow control(x, row.functions, row.decorations);
+        const auto window = x.waitForWindow(kRulesTitle);
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(eventually([&] { return x.property32(*window, "_NET_FRAME_EXTENTS").size() == 4; }));
+        const QImage bar = settledTitleBar(x, *window);
+        EXPECT_FALSE(titleBarMarks(bar).empty()) << "the title";
+        EXPECT_EQ(buttonMarks(bar) > 0, row.buttons);
+    }
+}
+
+class UnderIceWM : public ::testing::TestWithParam<WindowCase> {};
+
+// What the players see of each window: a title bar with its title and no
+// button on it. The pictures stay in the build's screenshots folder.
+TEST_P(UnderIceWM, TitleBarShowsNoButton)
+{
+    const WindowCase &row = GetParam();
+    Game game(Manager::IceWM);
+    XSession &x = game.session();
+    const WindowId window = row.reach(game);
+    ASSERT_NE(window, 0u);
+    game.settledGrab(window, row.flashing);
+    const QImage bar = settledTitleBar(x, window);
+
+    const QRect screen(0, 0, 1280, 1024);
+    const QString picture = screenshotFolder() + QStringLiteral("/icewm-%1.png").arg(QString::fromLatin1(row.name).toLower());
+    EXPECT_TRUE(x.grab(x.frameRect(window) & screen).save(picture)) << picture.toStdString();
+
+    EXPECT_EQ(titleBarMarks(bar).size(), 1u) << "the title alone";
+    EXPECT_EQ(buttonMarks(bar), 0);
+}
+
+// IceWM's keys for maximising and minimising (Alt+F10, Alt+F9) work on the
+// Rules window alone.
+TEST_P(UnderIceWM, OnlyTheRulesWindowMaximisesAndMinimises)
+{
+    constexpr std::uint32_t kIconicState = 3;
+    const WindowCase &row = GetParam();
+    Game game(Manager::IceWM);
+    XSession &x = game.session();
+    const WindowId window = row.reach(game);
+    ASSERT_NE(window, 0u);
+    const auto press = [&](const char *keys) {
+        x.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+        x.key(QString::fromLatin1(keys));
+    };
+    // Waits for a change that should come, or long enough to see that
+    // none does.
+    const auto follows = [](std::uint32_t allowed, const std::function<bool()> &change) {
+        return eventually(change, allowed ? 3s : 500ms);
+    };
+
+    press("alt+F10");
+    EXPECT_EQ(follows(row.functions & function::Maximize,
+                      [&] { return contains(x.property32(window, "_NET_WM_STATE"), x.atom("_NET_WM_STATE_MAXIMIZED_VERT")); }),
+              (row.functions & function::Maximize) != 0);
+    press("alt+F9");
+    EXPECT_EQ(follows(row.functions & function::Minimize,
+                      [&] {
+                          const auto state = x.property32(window, "WM_STATE");
+                          return !state.empty() && state[0] == kIconicState;
+                      }),
+              (row.functions & function::Minimize) != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, UnderIceWM, ::testing::ValuesIn(kWindows), caseName);
+
+class UnderEachManager : public ::testing::TestWithParam<Manager> {};
+
+// Our hints stay on windows that are hidden and shown again.
+TEST_P(UnderEachManager, HintsStayThroughHidingAndShowingAgain)
+{
+    Game game(GetParam());
     const WindowId rules = reachRules(game);  // the start and About windows are hidden on the way
     ASSERT_NE(rules, 0u);
     game.click(rules, centre(QRect(176, 312, 145, 25)));  // "Back To Game"
@@ -372,7 +627,7 @@ TEST(WindowManager, HintsStayThroughHidingAndShowingAgain)
 
 // With its X connection gone the game cannot show a window again: it must
 // end, with an error, not hang with nothing on the screen.
-TEST(WindowManager, LosingTheXConnectionEndsTheGameWithAnError)
+TEST_P(UnderEachManager, LosingTheXConnectionEndsTheGameWithAnError)
 {
     const std::vector<std::pair<const char *, std::function<void(Game &, WindowId)>>> losses{
         {"the X server dies", [](Game &game, WindowId) { game.session().killServer(); }},
@@ -383,7 +638,7 @@ TEST(WindowManager, LosingTheXConnectionEndsTheGameWithAnError)
     };
     for (const auto &[loss, cause] : losses) {
         SCOPED_TRACE(loss);
-        Game game;
+        Game game(GetParam());
         const WindowId board = startTwoPlayerGame(game);
         ASSERT_NE(board, 0u);
         cause(game, board);
@@ -394,5 +649,8 @@ TEST(WindowManager, LosingTheXConnectionEndsTheGameWithAnError)
         EXPECT_NE(status, -1);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, UnderEachManager, ::testing::ValuesIn(kManagers),
+                         [](const ::testing::TestParamInfo<Manager> &info) { return managerName(info.param); });
 
 } // namespace

@@ -20,21 +20,19 @@ namespace toolkit {
 
 namespace {
 
-Qt::WindowFlags titleBarFlags(const FormDesign &design)
-{
-    // A title and a border, and no close button: the game ends through its
-    // quit buttons only.
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (design.minMaxButtons)
-        flags |= Qt::WindowMinMaxButtonsHint;
-    return flags;
-}
+// A title and a border, and no button: the game ends through its quit
+// buttons only. Qt's minimise and maximise flags change nothing but Qt's
+// own Motif hints, where they ask for the buttons as well, and ours replace
+// those; so a window that may be minimised and maximised goes without them.
+constexpr Qt::WindowFlags kTitleBarFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
 // The Motif window-manager hints: what the window manager may offer the
 // players for this window (functions) and what it draws round it
 // (decorations). Qt writes its own version of them, but always lets the
 // players move and resize the window, so ours replace them: a window with a
 // fixed border offers no resizing, and one that is not movable no moving.
+// No window asks for a button decoration: a window that may be minimised
+// and maximised offers that through the window manager's menus and keys.
 constexpr std::uint32_t kHintsFunctions = 1;
 constexpr std::uint32_t kHintsDecorations = 2;
 constexpr std::uint32_t kFunctionResize = 2;
@@ -44,8 +42,6 @@ constexpr std::uint32_t kFunctionMaximize = 16;
 constexpr std::uint32_t kDecorationBorder = 2;
 constexpr std::uint32_t kDecorationResizeHandles = 4;
 constexpr std::uint32_t kDecorationTitle = 8;
-constexpr std::uint32_t kDecorationMinimize = 32;
-constexpr std::uint32_t kDecorationMaximize = 64;
 
 // flags, functions, decorations, input mode, status.
 using MotifHints = std::array<std::uint32_t, 5>;
@@ -62,10 +58,8 @@ MotifHints motifHints(const FormDesign &design)
     }
     if (design.movable)
         functions |= kFunctionMove;
-    if (design.minMaxButtons) {
+    if (design.minMaxAllowed)
         functions |= kFunctionMinimize | kFunctionMaximize;
-        decorations |= kDecorationMinimize | kDecorationMaximize;
-    }
     return {kHintsFunctions | kHintsDecorations, functions, decorations, 0, 0};
 }
 
@@ -104,7 +98,7 @@ void writeMotifHints(const QWidget &window, const FormDesign &design)
 } // namespace
 
 Form::Form(const FormDesign &design)
-    : QWidget(nullptr, titleBarFlags(design))
+    : QWidget(nullptr, kTitleBarFlags)
     , m_design(design)
 {
     setObjectName(design.name);

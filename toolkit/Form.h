@@ -19,7 +19,7 @@ struct FormDesign {
     QString caption;
     QRect client;                 // place and size of the client area, pixels
     Border border = Border::Sizable;
-    bool minMaxButtons = false;   // only where the design keeps them
+    bool minMaxAllowed = false;   // the window manager may minimise and maximise it
     bool movable = true;
 };
 

@@ -1,5 +1,5 @@
-// Xvfb, openbox and xdotool, driven from the tests; window lookups and
-// screen reads go straight to the X server through xcb.
+// Xvfb, openbox or IceWM, and xdotool, driven from the tests; window
+// lookups and screen reads go straight to the X server through xcb.
 #include "XSession.h"
 
 #include <QDir>
@@ -29,7 +29,7 @@ Reply<T> reply(T *raw)
     return Reply<T>(raw, &std::free);
 }
 
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
+xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
 {
     auto r = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr));
     return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
@@ -37,7 +37,7 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name)
 
 QString windowTitle(xcb_connection_t *c, xcb_window_t w)
 {
-    static const xcb_atom_t netName = atom(c, "_NET_WM_NAME");
+    static const xcb_atom_t netName = internAtom(c, "_NET_WM_NAME");
     for (xcb_atom_t property : {netName, xcb_atom_t(XCB_ATOM_WM_NAME)}) {
         auto r = reply(xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr));
         if (r && xcb_get_property_value_length(r.get()) > 0)
@@ -74,13 +74,36 @@ void waitABit()
     QThread::msleep(20);
 }
 
+void writeFile(const QString &path, const char *text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0)
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+// IceWM with a configuration of the session's own, so that nothing of the
+// machine's (a user's theme, a taskbar, startup programs) comes in. icewm
+// alone runs no startup programs; icewm-session would.
+//
+// The theme is Debian's default, less the depth (raise and lower) button
+// that it adds to every title bar: no hint of a window governs that button,
+// while every other one IceWM draws (window menu, close, minimise,
+// maximise, and hide and roll-up with minimise) follows the window's Motif
+// hints, and those are what the tests look at.
+void configureIceWM(const QString &folder)
+{
+    writeFile(folder + QStringLiteral("/theme"), "Theme=\"default/default.theme\"\n");
+    writeFile(folder + QStringLiteral("/preferences"), "ShowTaskBar=0\n");
+    writeFile(folder + QStringLiteral("/prefoverride"), "TitleButtonsLeft=\"s\"\n");
+}
+
 } // namespace
 
 XSession::XSession(Manager manager)
 {
     startServer();
-    if (manager == Manager::Openbox)
-        startManager();
+    if (manager != Manager::None)
+        startManager(manager);
 }
 
 XSession::~XSession()
@@ -89,7 +112,10 @@ XSession::~XSession()
         xcb_disconnect(m_connection);
     if (m_manager.state() != QProcess::NotRunning) {
         m_manager.terminate();
-        m_manager.waitForFinished(2000);
+        if (!m_manager.waitForFinished(2000)) {
+            m_manager.kill();
+            m_manager.waitForFinished(2000);
+        }
     }
     if (m_server > 0) {
         ::kill(m_server, SIGTERM);
@@ -124,11 +150,25 @@ void XSession::startServer()
         throw std::runtime_error("cannot connect to Xvfb");
 }
 
-void XSession::startManager()
+void XSession::startManager(Manager manager)
 {
-    m_manager.setProcessEnvironment(environment());
-    m_manager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    const xcb_atom_t check = atom(m_connection, "_NET_SUPPORTING_WM_CHECK");
+    QProcessEnvironment env = environment();
+    if (manager == Manager::Openbox) {
+        m_manager.setProcessEnvironment(env);
+        m_manager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    } else {
+        const QString config = m_managerHome.filePath(QStringLiteral("icewm"));
+        QDir().mkpath(config);
+        configureIceWM(config);
+        env.insert(QStringLiteral("HOME"), m_managerHome.path());
+        env.insert(QStringLiteral("ICEWM_PRIVCFG"), config);
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        m_manager.setProcessEnvironment(env);
+        m_manager.start(QStringLiteral("icewm"), {});
+    }
+    if (!m_manager.waitForStarted())
+        throw std::runtime_error(m_manager.program().toStdString() + " cannot be run");
+    const xcb_atom_t check = internAtom(m_connection, "_NET_SUPPORTING_WM_CHECK");
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
     QElapsedTimer clock;
     clock.start();
@@ -138,7 +178,7 @@ void XSession::startManager()
             return;
         waitABit();
     }
-    throw std::runtime_error("openbox did not start");
+    throw std::runtime_error(m_manager.program().toStdString() + " did not start");
 }
 
 QProcessEnvironment XSession::environment() const
@@ -193,6 +233,15 @@ QRect XSession::clientRect(WindowId window) const
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
 }
 
+QRect XSession::frameRect(WindowId window) const
+{
+    const QRect client = clientRect(window);
+    const auto extents = property32(window, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
+    if (extents.size() != 4)
+        return client;
+    return client.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+}
+
 QImage XSession::grab(const QRect &rect) const
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
@@ -209,11 +258,16 @@ QImage XSession::grab(const QRect &rect) const
 std::vector<std::uint32_t> XSession::property32(WindowId window, const char *name) const
 {
     auto r = reply(xcb_get_property_reply(m_connection,
-        xcb_get_property(m_connection, 0, window, atom(m_connection, name), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr));
+        xcb_get_property(m_connection, 0, window, internAtom(m_connection, name), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr));
     if (!r || r->format != 32)
         return {};
     const auto *values = static_cast<const std::uint32_t *>(xcb_get_property_value(r.get()));
     return std::vector<std::uint32_t>(values, values + xcb_get_property_value_length(r.get()) / 4);
+}
+
+std::uint32_t XSession::atom(const char *name) const
+{
+    return internAtom(m_connection, name);
 }
 
 void XSession::xdotool(const QStringList &arguments) const
@@ -247,7 +301,7 @@ void XSession::requestClose(WindowId window) const
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = window;
-    event.type = atom(m_connection, "_NET_CLOSE_WINDOW");
+    event.type = internAtom(m_connection, "_NET_CLOSE_WINDOW");
     event.data.data32[0] = XCB_CURRENT_TIME;
     event.data.data32[1] = 2; // from a pager: the players' own request
     xcb_send_event(m_connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
@@ -261,8 +315,8 @@ void XSession::sendDeleteWindow(WindowId window) const
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = window;
-    event.type = atom(m_connection, "WM_PROTOCOLS");
-    event.data.data32[0] = atom(m_connection, "WM_DELETE_WINDOW");
+    event.type = internAtom(m_connection, "WM_PROTOCOLS");
+    event.data.data32[0] = internAtom(m_connection, "WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
     xcb_flush(m_connection);
@@ -275,6 +329,24 @@ void XSession::killServer()
     ::kill(m_server, SIGKILL);
     ::waitpid(m_server, nullptr, 0);
     m_server = 0;
+}
+
+const char *managerName(XSession::Manager manager)
+{
+    switch (manager) {
+    case XSession::Manager::None:
+        return "NoWindowManager";
+    case XSession::Manager::Openbox:
+        return "Openbox";
+    case XSession::Manager::IceWM:
+        return "IceWM";
+    }
+    return "?";
+}
+
+void PrintTo(XSession::Manager manager, std::ostream *out)
+{
+    *out << managerName(manager);
 }
 
 GameRun::GameRun(const XSession &session)
@@ -326,6 +398,13 @@ QString buildGraphics()
 QString gameBinary()
 {
     return QStringLiteral(KASKORN_GAME_BINARY);
+}
+
+QString screenshotFolder()
+{
+    const QString folder = QStringLiteral(KASKORN_BUILD_DIR "/screenshots");
+    QDir().mkpath(folder);
+    return folder;
 }
 
 } // namespace e2e

@@ -1,7 +1,7 @@
 // A real X server for the end-to-end tests: Xvfb on a display of its own,
-// optionally with a window manager, the game's real binary running on it,
-// and the means to find its windows, click them as a player does and read
-// back the pixels on the screen.
+// optionally with a window manager (openbox or IceWM), the game's real
+// binary running on it, and the means to find its windows, click them as a
+// player does and read back the pixels on the screen.
 #pragma once
 
 #include <QImage>
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 struct xcb_connection_t;
@@ -24,7 +25,7 @@ using WindowId = std::uint32_t;
 
 class XSession {
 public:
-    enum class Manager { None, Openbox };
+    enum class Manager { None, Openbox, IceWM };
     explicit XSession(Manager manager = Manager::None);
     ~XSession();
     XSession(const XSession &) = delete;
@@ -42,10 +43,15 @@ public:
 
     // The client area of a window, in screen coordinates.
     QRect clientRect(WindowId window) const;
+    // The window with the frame that the window manager puts round it
+    // (_NET_FRAME_EXTENTS); the client area where it has no frame.
+    QRect frameRect(WindowId window) const;
     // The pixels on the screen in that rectangle.
     QImage grab(const QRect &rect) const;
     // A property of a window as 32-bit values (empty when absent).
     std::vector<std::uint32_t> property32(WindowId window, const char *name) const;
+    // The X server's atom of that name.
+    std::uint32_t atom(const char *name) const;
 
     // A left click at a point of the screen, by xdotool as a player's mouse.
     void click(QPoint screenPoint) const;
@@ -67,13 +73,18 @@ public:
 
 private:
     void startServer();
-    void startManager();
+    void startManager(Manager manager);
 
     pid_t m_server = 0;
     QProcess m_manager;
+    QTemporaryDir m_managerHome;
     QString m_display;
     xcb_connection_t *m_connection = nullptr;
 };
+
+// The window manager's name, for the names of tests and their reports.
+const char *managerName(XSession::Manager manager);
+void PrintTo(XSession::Manager manager, std::ostream *out);
 
 // The game's real binary, run in a folder of its own that holds (a copy of)
 // the built graphics folder, or whatever a test puts there.
@@ -99,8 +110,10 @@ private:
     QProcess m_process;
 };
 
-// The build's graphics folder and the game binary.
+// The build's graphics folder, the game binary, and the folder where the
+// tests leave screenshots for a reviewer.
 QString buildGraphics();
 QString gameBinary();
+QString screenshotFolder();
 
 } // namespace e2e
