@@ -34,6 +34,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -711,6 +712,88 @@ TEST_P(BadPicture, endsTheProgramWithOneReportNamingTheFileAndTheFault)
 INSTANTIATE_TEST_SUITE_P(Rows, BadPicture, testing::ValuesIn(badRows()),
                          [](const testing::TestParamInfo<BadRow> &info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------------------
+// Out of memory: the largest picture the loader takes, with the address
+// space capped a little above what the process already uses. Wherever the
+// memory runs out, the players get the one report that says so.
+
+namespace {
+
+constexpr rlim_t kMiB = 1024 * 1024;
+
+// The address space this process uses now (VmSize), in bytes.
+rlim_t addressSpaceInUse()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return rlim_t(line.mid(7).trimmed().split(' ').front().toULongLong()) * 1024;
+    return 0;
+}
+
+// 4096 x 4096 black: 48 MiB of file at 24 bits, decoded to 64 MiB; or 148 KB
+// of run-length encoding, decoded to 16 MiB.
+QByteArray hugeBlack24()
+{
+    Bitmap b;
+    b.width = b.height = 4096;
+    b.pixels = QByteArray(4096 * 3 * 4096, '\0');
+    return b.bytes();
+}
+
+QByteArray hugeBlackRle8()
+{
+    return runLength(false, 4096, 4096, 1, [](int, int) { return 0; }).bitmap.bytes();
+}
+
+struct MemoryRow {
+    const char *name;
+    std::function<QByteArray()> make;
+    rlim_t headroom;  // address space left beyond what the process uses
+};
+
+void PrintTo(const MemoryRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class OutOfMemory : public testing::TestWithParam<MemoryRow> {};
+
+} // namespace
+
+TEST_P(OutOfMemory, endsTheProgramWithOneReportThatMemoryRanOut)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a limit on the address space";
+#else
+    // Forked where it stands, so that the child starts from the address
+    // space measured here.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const MemoryRow &row = GetParam();
+    GameFolder folder;
+    folder.write(QStringLiteral("redbl.bmp"), row.make());
+    EXPECT_EXIT(
+        {
+            rlimit limit{};
+            ::getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = addressSpaceInUse() + row.headroom;
+            if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                std::_Exit(3);
+            loadAsTheGame(folder.gamePath(QStringLiteral("redbl.bmp")));
+        },
+        testing::ExitedWithCode(1),
+        oneReport({.path = folder.file(QStringLiteral("redbl.bmp")), .fault = QStringLiteral("not enough memory to load it")}));
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OutOfMemory,
+                         testing::Values(MemoryRow{"ReadingTheFileWhole", hugeBlack24, 16 * kMiB},
+                                         MemoryRow{"Decoding", hugeBlack24, 80 * kMiB},
+                                         MemoryRow{"DecodingRunLength", hugeBlackRle8, 8 * kMiB}),
+                         [](const testing::TestParamInfo<MemoryRow> &info) { return std::string(info.param.name); });
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -918,18 +1001,28 @@ TEST(PictureInItsBox, isDrawnFromTheTopLeftClippedOrOnTheBoxColour)
     struct Row {
         toolkit::PictureBox *box;
         QSize picture;
-        int frame;  // pixels of frame on each side
+        int frame;     // pixels of frame on each side
+        int bits = 24;  // below 24, palette colours
     };
     const QRgb background = qRgb(10, 20, 30);
     const auto colour = [](int x, int y) { return qRgb(100 + x * 2, 100 + y * 2, 7); };
+    // A box keeps only the part of a larger picture it shows; the palette
+    // rows check that the part keeps its colours, down to single bits.
     for (const Row &row : std::vector<Row>{{&canvas.plain, QSize(20, 10), 0},
                                            {&canvas.plain, QSize(60, 50), 0},
                                            {&canvas.plain, QSize(41, 41), 0},
                                            {&canvas.plain, QSize(7, 60), 0},
                                            {&canvas.framed, QSize(20, 10), 2},
-                                           {&canvas.framed, QSize(60, 50), 2}}) {
-        SCOPED_TRACE(testing::Message() << row.picture.width() << " x " << row.picture.height() << ", frame " << row.frame);
-        folder.write(QStringLiteral("pic.bmp"), trueColour(24, row.picture.width(), row.picture.height(), colour).bitmap.bytes());
+                                           {&canvas.framed, QSize(60, 50), 2},
+                                           {&canvas.plain, QSize(60, 50), 0, 8},
+                                           {&canvas.framed, QSize(60, 50), 2, 1}}) {
+        SCOPED_TRACE(testing::Message() << row.picture.width() << " x " << row.picture.height() << ", frame " << row.frame
+                                        << ", " << row.bits << " bits");
+        const int w = row.picture.width();
+        const int h = row.picture.height();
+        const Sample sample = row.bits == 24 ? trueColour(24, w, h, colour)
+                                             : indexed(row.bits, w, h, 1 << row.bits, mix(1 << row.bits));
+        folder.write(QStringLiteral("pic.bmp"), sample.bitmap.bytes());
         row.box->setPicture(toolkit::LoadPicture(folder.gamePath(QStringLiteral("pic.bmp"))));
         const QImage shown = row.box->grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(shown.size(), QSize(41, 41));
@@ -937,8 +1030,8 @@ TEST(PictureInItsBox, isDrawnFromTheTopLeftClippedOrOnTheBoxColour)
         int wrong = 0;
         for (int y = 0; y < inner; ++y)
             for (int x = 0; x < inner; ++x) {
-                const bool covered = x < row.picture.width() && y < row.picture.height();
-                wrong += shown.pixel(row.frame + x, row.frame + y) != (covered ? colour(x, y) : background);
+                const bool covered = x < w && y < h;
+                wrong += shown.pixel(row.frame + x, row.frame + y) != (covered ? sample.expected.colour(x, y) : background);
             }
         EXPECT_EQ(wrong, 0);
     }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,7 +75,13 @@ FileRead readRegularFile(const QString &native)
     } else if (info.st_size > kMaxFileBytes) {
         result.fault = QStringLiteral("the file is too large to be a picture of the game");
     } else {
-        result.bytes.resize(static_cast<qsizetype>(info.st_size));
+        // A picture of the largest size the game takes may not fit in the
+        // memory left; Qt says so by throwing.
+        try {
+            result.bytes.resize(static_cast<qsizetype>(info.st_size));
+        } catch (const std::bad_alloc &) {
+            result.fault = notEnoughMemory();
+        }
         qsizetype done = 0;
         while (done < result.bytes.size()) {
             const ssize_t got = ::read(fd, result.bytes.data() + done, static_cast<size_t>(result.bytes.size() - done));
@@ -116,7 +123,7 @@ Picture LoadPicture(const QString &path)
     QString error;
     QImage image = decodeBitmap(file.bytes, &error);
     if (image.isNull())
-        failToLoad(native, QStringLiteral("the bitmap cannot be decoded (%1)").arg(error));
+        failToLoad(native, error);
     return Picture(std::move(image), path);
 }
 
