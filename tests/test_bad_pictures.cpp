@@ -721,6 +721,12 @@ namespace {
 
 constexpr rlim_t kMiB = 1024 * 1024;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // The address space this process uses now (VmSize), in bytes.
 rlim_t addressSpaceInUse()
 {
@@ -765,9 +771,8 @@ class OutOfMemory : public testing::TestWithParam<MemoryRow> {};
 
 TEST_P(OutOfMemory, endsTheProgramWithOneReportThatMemoryRanOut)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a limit on the address space";
-#else
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a limit on the address space";
     // Forked where it stands, so that the child starts from the address
     // space measured here.
     GTEST_FLAG_SET(death_test_style, "fast");
@@ -785,7 +790,6 @@ TEST_P(OutOfMemory, endsTheProgramWithOneReportThatMemoryRanOut)
         },
         testing::ExitedWithCode(1),
         oneReport({.path = folder.file(QStringLiteral("redbl.bmp")), .fault = QStringLiteral("not enough memory to load it")}));
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, OutOfMemory,

@@ -30,6 +30,12 @@ constexpr int kSide = 4096;  // the largest picture the loader takes
 // under 1 MiB. Half the smallest leak lies clear of both.
 constexpr long kBoundKiB = 8 * 1024;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 void put16(QByteArray &out, std::uint32_t value)
 {
     out.append(char(value & 0xff));
@@ -177,11 +183,9 @@ TEST_P(HugePicture, asTheEmptySquareCostsNoMoreMemoryAfterStartUpThanTheUsualOne
                 usual.residentKiB, usual.peakKiB, GetParam().name, huge->residentKiB, huge->peakKiB);
     ASSERT_GT(usual.residentKiB, 0);
     ASSERT_GT(huge->residentKiB, 0);
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine, so the resident size says nothing here";
-#else
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine, so the resident size says nothing here";
     EXPECT_LE(huge->residentKiB, usual.residentKiB + kBoundKiB);
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HugePicture,
