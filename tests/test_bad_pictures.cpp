@@ -4,7 +4,9 @@
 // message box and on stderr, and nothing of the game may run meanwhile.
 // Every sound bitmap must show exactly the pixels written into it. The
 // bitmaps are written here byte by byte, so each row bends one field.
+#include "BitmapBytes.h"
 #include "GameDriver.h"
+#include "ProcessStatus.h"
 
 #include "game/Module1.h"
 #include "game/frmSetup.h"
@@ -47,82 +49,8 @@ constexpr uid_t kNobody = 65534;
 // ---------------------------------------------------------------------------
 // Writing bitmaps field by field.
 
-void put16(QByteArray &out, std::uint32_t value)
-{
-    out.append(char(value & 0xff));
-    out.append(char((value >> 8) & 0xff));
-}
-
-void put32(QByteArray &out, std::uint32_t value)
-{
-    put16(out, value & 0xffff);
-    put16(out, value >> 16);
-}
-
-struct Bitmap {
-    std::uint32_t headerBytes = 40;
-    std::int32_t width = 0;
-    std::int32_t height = 0;  // negative: rows stored top-down
-    std::uint16_t planes = 1;
-    std::uint16_t bits = 24;
-    std::uint32_t compression = 0;
-    std::uint32_t coloursUsed = 0;
-    std::vector<QRgb> palette;
-    // Colour masks of 16- and 32-bit bit fields: after a 40-byte header,
-    // inside a larger one.
-    std::vector<std::uint32_t> masks;
-    QByteArray pixels;                         // as stored in the file
-    std::optional<std::uint32_t> pixelOffset;  // by default straight after the palette
-
-    QByteArray bytes() const
-    {
-        const bool core = headerBytes == 12;
-        const bool masksInside = headerBytes >= 108;
-        const std::uint32_t entry = core ? 3 : 4;
-        const std::uint32_t start = 14 + headerBytes + (masksInside ? 0 : std::uint32_t(masks.size()) * 4)
-            + std::uint32_t(palette.size()) * entry;
-        QByteArray out;
-        out.append("BM");
-        put32(out, start + std::uint32_t(pixels.size()));
-        put32(out, 0);
-        put32(out, pixelOffset.value_or(start));
-        put32(out, headerBytes);
-        if (core) {
-            put16(out, std::uint32_t(width));
-            put16(out, std::uint32_t(height));
-            put16(out, planes);
-            put16(out, bits);
-        } else {
-            put32(out, std::uint32_t(width));
-            put32(out, std::uint32_t(height));
-            put16(out, planes);
-            put16(out, bits);
-            put32(out, compression);
-            put32(out, std::uint32_t(pixels.size()));
-            put32(out, 2835);
-            put32(out, 2835);
-            put32(out, coloursUsed);
-            put32(out, 0);
-            if (masksInside)
-                for (const std::uint32_t mask : masks)
-                    put32(out, mask);
-            while (out.size() < qsizetype(14 + headerBytes))
-                out.append('\0');
-        }
-        if (!masksInside)
-            for (const std::uint32_t mask : masks)
-                put32(out, mask);
-        for (const QRgb colour : palette) {
-            out.append(char(qBlue(colour)));
-            out.append(char(qGreen(colour)));
-            out.append(char(qRed(colour)));
-            if (!core)
-                out.append('\0');
-        }
-        out.append(pixels);
-        return out;
-    }
-};
+using bitmaps::Bitmap;
+using bitmaps::put16;
 
 // What a sound bitmap must decode to, pixel by pixel.
 struct Expected {
@@ -721,39 +649,6 @@ namespace {
 
 constexpr rlim_t kMiB = 1024 * 1024;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-// The address space this process uses now (VmSize), in bytes.
-rlim_t addressSpaceInUse()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmSize:"))
-            return rlim_t(line.mid(7).trimmed().split(' ').front().toULongLong()) * 1024;
-    return 0;
-}
-
-// 4096 x 4096 black: 48 MiB of file at 24 bits, decoded to 64 MiB; or 148 KB
-// of run-length encoding, decoded to 16 MiB.
-QByteArray hugeBlack24()
-{
-    Bitmap b;
-    b.width = b.height = 4096;
-    b.pixels = QByteArray(4096 * 3 * 4096, '\0');
-    return b.bytes();
-}
-
-QByteArray hugeBlackRle8()
-{
-    return runLength(false, 4096, 4096, 1, [](int, int) { return 0; }).bitmap.bytes();
-}
-
 struct MemoryRow {
     const char *name;
     std::function<QByteArray()> make;
@@ -771,8 +666,9 @@ class OutOfMemory : public testing::TestWithParam<MemoryRow> {};
 
 TEST_P(OutOfMemory, endsTheProgramWithOneReportThatMemoryRanOut)
 {
-    if (kAddressSanitizer)
-        GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a limit on the address space";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a limit on the address space";
+#else
     // Forked where it stands, so that the child starts from the address
     // space measured here.
     GTEST_FLAG_SET(death_test_style, "fast");
@@ -783,19 +679,21 @@ TEST_P(OutOfMemory, endsTheProgramWithOneReportThatMemoryRanOut)
         {
             rlimit limit{};
             ::getrlimit(RLIMIT_AS, &limit);
-            limit.rlim_cur = addressSpaceInUse() + row.headroom;
+            // The address space in use now, and a little more.
+            limit.rlim_cur = rlim_t(processStatusKiB("self", "VmSize")) * 1024 + row.headroom;
             if (::setrlimit(RLIMIT_AS, &limit) != 0)
                 std::_Exit(3);
             loadAsTheGame(folder.gamePath(QStringLiteral("redbl.bmp")));
         },
         testing::ExitedWithCode(1),
         oneReport({.path = folder.file(QStringLiteral("redbl.bmp")), .fault = QStringLiteral("not enough memory to load it")}));
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, OutOfMemory,
-                         testing::Values(MemoryRow{"ReadingTheFileWhole", hugeBlack24, 16 * kMiB},
-                                         MemoryRow{"Decoding", hugeBlack24, 80 * kMiB},
-                                         MemoryRow{"DecodingRunLength", hugeBlackRle8, 8 * kMiB}),
+                         testing::Values(MemoryRow{"ReadingTheFileWhole", bitmaps::hugeBlack24, 16 * kMiB},
+                                         MemoryRow{"Decoding", bitmaps::hugeBlack24, 80 * kMiB},
+                                         MemoryRow{"DecodingRunLength", bitmaps::hugeBlackRle8, 8 * kMiB}),
                          [](const testing::TestParamInfo<MemoryRow> &info) { return std::string(info.param.name); });
 
 namespace {
