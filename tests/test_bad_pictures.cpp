@@ -4,7 +4,9 @@
 // message box and on stderr, and nothing of the game may run meanwhile.
 // Every sound bitmap must show exactly the pixels written into it. The
 // bitmaps are written here byte by byte, so each row bends one field.
+#include "BitmapBytes.h"
 #include "GameDriver.h"
+#include "ProcessStatus.h"
 
 #include "game/state/Module1.h"
 #include "game/frmSetup.h"
@@ -35,6 +37,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,82 +52,8 @@ constexpr uid_t kNobody = 65534;
 // ---------------------------------------------------------------------------
 // Writing bitmaps field by field.
 
-void put16(QByteArray &out, std::uint32_t value)
-{
-    out.append(char(value & 0xff));
-    out.append(char((value >> 8) & 0xff));
-}
-
-void put32(QByteArray &out, std::uint32_t value)
-{
-    put16(out, value & 0xffff);
-    put16(out, value >> 16);
-}
-
-struct Bitmap {
-    std::uint32_t headerBytes = 40;
-    std::int32_t width = 0;
-    std::int32_t height = 0;  // negative: rows stored top-down
-    std::uint16_t planes = 1;
-    std::uint16_t bits = 24;
-    std::uint32_t compression = 0;
-    std::uint32_t coloursUsed = 0;
-    std::vector<QRgb> palette;
-    // Colour masks of 16- and 32-bit bit fields: after a 40-byte header,
-    // inside a larger one.
-    std::vector<std::uint32_t> masks;
-    QByteArray pixels;                         // as stored in the file
-    std::optional<std::uint32_t> pixelOffset;  // by default straight after the palette
-
-    QByteArray bytes() const
-    {
-        const bool core = headerBytes == 12;
-        const bool masksInside = headerBytes >= 108;
-        const std::uint32_t entry = core ? 3 : 4;
-        const std::uint32_t start = 14 + headerBytes + (masksInside ? 0 : std::uint32_t(masks.size()) * 4)
-            + std::uint32_t(palette.size()) * entry;
-        QByteArray out;
-        out.append("BM");
-        put32(out, start + std::uint32_t(pixels.size()));
-        put32(out, 0);
-        put32(out, pixelOffset.value_or(start));
-        put32(out, headerBytes);
-        if (core) {
-            put16(out, std::uint32_t(width));
-            put16(out, std::uint32_t(height));
-            put16(out, planes);
-            put16(out, bits);
-        } else {
-            put32(out, std::uint32_t(width));
-            put32(out, std::uint32_t(height));
-            put16(out, planes);
-            put16(out, bits);
-            put32(out, compression);
-            put32(out, std::uint32_t(pixels.size()));
-            put32(out, 2835);
-            put32(out, 2835);
-            put32(out, coloursUsed);
-            put32(out, 0);
-            if (masksInside)
-                for (const std::uint32_t mask : masks)
-                    put32(out, mask);
-            while (out.size() < qsizetype(14 + headerBytes))
-                out.append('\0');
-        }
-        if (!masksInside)
-            for (const std::uint32_t mask : masks)
-                put32(out, mask);
-        for (const QRgb colour : palette) {
-            out.append(char(qBlue(colour)));
-            out.append(char(qGreen(colour)));
-            out.append(char(qRed(colour)));
-            if (!core)
-                out.append('\0');
-        }
-        out.append(pixels);
-        return out;
-    }
-};
+using bitmaps::Bitmap;
+using bitmaps::put16;
 
 // What a sound bitmap must decode to, pixel by pixel.
 struct Expected {
@@ -717,6 +646,62 @@ TEST_P(BadPicture, endsTheProgramWithOneReportNamingTheFileAndTheFault)
 INSTANTIATE_TEST_SUITE_P(Rows, BadPicture, testing::ValuesIn(badRows()),
                          [](const testing::TestParamInfo<BadRow> &info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------------------
+// Out of memory: the largest picture the loader takes, with the address
+// space capped a little above what the process already uses. Wherever the
+// memory runs out, the players get the one report that says so.
+
+namespace {
+
+constexpr rlim_t kMiB = 1024 * 1024;
+
+struct MemoryRow {
+    const char *name;
+    std::function<QByteArray()> make;
+    rlim_t headroom;  // address space left beyond what the process uses
+};
+
+void PrintTo(const MemoryRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class OutOfMemory : public testing::TestWithParam<MemoryRow> {};
+
+} // namespace
+
+TEST_P(OutOfMemory, endsTheProgramWithOneReportThatMemoryRanOut)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a limit on the address space";
+#else
+    // Forked where it stands, so that the child starts from the address
+    // space measured here.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const MemoryRow &row = GetParam();
+    GameFolder folder;
+    folder.write(QStringLiteral("redbl.bmp"), row.make());
+    EXPECT_EXIT(
+        {
+            rlimit limit{};
+            ::getrlimit(RLIMIT_AS, &limit);
+            // The address space in use now, and a little more.
+            limit.rlim_cur = rlim_t(processStatusKiB("self", "VmSize")) * 1024 + row.headroom;
+            if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                std::_Exit(3);
+            loadAsTheGame(folder.gamePath(QStringLiteral("redbl.bmp")));
+        },
+        testing::ExitedWithCode(1),
+        oneReport({.path = folder.file(QStringLiteral("redbl.bmp")), .fault = QStringLiteral("not enough memory to load it")}));
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OutOfMemory,
+                         testing::Values(MemoryRow{"ReadingTheFileWhole", bitmaps::hugeBlack24, 16 * kMiB},
+                                         MemoryRow{"Decoding", bitmaps::hugeBlack24, 80 * kMiB},
+                                         MemoryRow{"DecodingRunLength", bitmaps::hugeBlackRle8, 8 * kMiB}),
+                         [](const testing::TestParamInfo<MemoryRow> &info) { return std::string(info.param.name); });
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -924,18 +909,28 @@ TEST(PictureInItsBox, isDrawnFromTheTopLeftClippedOrOnTheBoxColour)
     struct Row {
         toolkit::PictureBox *box;
         QSize picture;
-        int frame;  // pixels of frame on each side
+        int frame;     // pixels of frame on each side
+        int bits = 24;  // below 24, palette colours
     };
     const QRgb background = qRgb(10, 20, 30);
     const auto colour = [](int x, int y) { return qRgb(100 + x * 2, 100 + y * 2, 7); };
+    // A box keeps only the part of a larger picture it shows; the palette
+    // rows check that the part keeps its colours, down to single bits.
     for (const Row &row : std::vector<Row>{{&canvas.plain, QSize(20, 10), 0},
                                            {&canvas.plain, QSize(60, 50), 0},
                                            {&canvas.plain, QSize(41, 41), 0},
                                            {&canvas.plain, QSize(7, 60), 0},
                                            {&canvas.framed, QSize(20, 10), 2},
-                                           {&canvas.framed, QSize(60, 50), 2}}) {
-        SCOPED_TRACE(testing::Message() << row.picture.width() << " x " << row.picture.height() << ", frame " << row.frame);
-        folder.write(QStringLiteral("pic.bmp"), trueColour(24, row.picture.width(), row.picture.height(), colour).bitmap.bytes());
+                                           {&canvas.framed, QSize(60, 50), 2},
+                                           {&canvas.plain, QSize(60, 50), 0, 8},
+                                           {&canvas.framed, QSize(60, 50), 2, 1}}) {
+        SCOPED_TRACE(testing::Message() << row.picture.width() << " x " << row.picture.height() << ", frame " << row.frame
+                                        << ", " << row.bits << " bits");
+        const int w = row.picture.width();
+        const int h = row.picture.height();
+        const Sample sample = row.bits == 24 ? trueColour(24, w, h, colour)
+                                             : indexed(row.bits, w, h, 1 << row.bits, mix(1 << row.bits));
+        folder.write(QStringLiteral("pic.bmp"), sample.bitmap.bytes());
         row.box->setPicture(toolkit::LoadPicture(folder.gamePath(QStringLiteral("pic.bmp"))));
         const QImage shown = row.box->grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(shown.size(), QSize(41, 41));
@@ -943,8 +938,8 @@ TEST(PictureInItsBox, isDrawnFromTheTopLeftClippedOrOnTheBoxColour)
         int wrong = 0;
         for (int y = 0; y < inner; ++y)
             for (int x = 0; x < inner; ++x) {
-                const bool covered = x < row.picture.width() && y < row.picture.height();
-                wrong += shown.pixel(row.frame + x, row.frame + y) != (covered ? colour(x, y) : background);
+                const bool covered = x < w && y < h;
+                wrong += shown.pixel(row.frame + x, row.frame + y) != (covered ? sample.expected.colour(x, y) : background);
             }
         EXPECT_EQ(wrong, 0);
     }

@@ -7,11 +7,14 @@
 #include "toolkit/BitmapFile.h"
 
 #include <QBuffer>
+#include <QImageIOHandler>
 #include <QImageReader>
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 namespace toolkit {
 
@@ -285,6 +288,25 @@ std::optional<QString> checkRunLength(const Bytes &in, const Header &h)
     }
 }
 
+// Whether the decoder could have the image it decodes into, asked the way
+// it asks: Qt's reader says the same "Unable to read image data" of a
+// picture it found no memory for (or that passes its allocation limit) as
+// of one it could not read. Only the size in memory matters, so the format
+// is any of that depth. Bytes that bitmapFault accepted have a sound
+// header; without one, the decoder's refusal stands.
+bool roomToDecode(const QByteArray &bytes)
+{
+    const Bytes in(bytes);
+    Header h;
+    if (readHeader(in, h))
+        return true;
+    const QImage::Format format = h.bitsPerPixel >= 16 ? QImage::Format_RGB32
+        : h.bitsPerPixel >= 4                          ? QImage::Format_Indexed8
+                                                       : QImage::Format_Mono;
+    QImage probe;
+    return QImageIOHandler::allocateImage(QSize(int(h.width), int(std::abs(h.height))), format, &probe);
+}
+
 } // namespace
 
 std::optional<QString> bitmapFault(const QByteArray &bytes)
@@ -304,25 +326,46 @@ std::optional<QString> bitmapFault(const QByteArray &bytes)
 
 QImage decodeBitmap(const QByteArray &bytes, QString *error)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    // A picture file is a Windows bitmap whatever its bytes look like: no
-    // other decoder gets to guess at it.
-    QImageReader reader(&buffer, "bmp");
-    reader.setAutoDetectImageFormat(false);
-    QImage image = reader.read();
-    if (image.isNull()) {
+    const auto refused = [error](const QString &why) {
         if (error)
-            *error = reader.errorString();
+            *error = why;
+        return QImage();
+    };
+    // Qt's decoder and its containers throw std::bad_alloc when a small
+    // allocation fails, and return a null image when the picture's own
+    // does; either way the players hear that memory ran out.
+    try {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        // A picture file is a Windows bitmap whatever its bytes look like: no
+        // other decoder gets to guess at it.
+        QImageReader reader(&buffer, "bmp");
+        reader.setAutoDetectImageFormat(false);
+        QImage image = reader.read();
+        if (image.isNull()) {
+            if (!roomToDecode(bytes))
+                return refused(notEnoughMemory());
+            return refused(QStringLiteral("the bitmap cannot be decoded (%1)").arg(reader.errorString()));
+        }
+        // The game's pictures are opaque. Qt takes an alpha mask from the newer
+        // headers even where the file says plain colours, and a transparent
+        // pixel would let whatever lay beneath the box show through. The
+        // conversion happens in place, so a huge picture is not held twice.
+        if (image.hasAlphaChannel()) {
+            image = std::move(image).convertToFormat(QImage::Format_RGB32);
+            if (image.isNull())
+                return refused(notEnoughMemory());
+        }
         return image;
+    } catch (const std::bad_alloc &) {
+        return refused(notEnoughMemory());
     }
-    // The game's pictures are opaque. Qt takes an alpha mask from the newer
-    // headers even where the file says plain colours, and a transparent
-    // pixel would let whatever lay beneath the box show through.
-    if (image.hasAlphaChannel())
-        image = image.convertToFormat(QImage::Format_RGB32);
-    return image;
+}
+
+QString notEnoughMemory()
+{
+    return QStringLiteral("not enough memory to load it");
 }
 
 } // namespace toolkit

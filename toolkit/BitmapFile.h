@@ -16,8 +16,13 @@ namespace toolkit {
 // when the file is sound.
 std::optional<QString> bitmapFault(const QByteArray &bytes);
 
-// Decodes bytes that bitmapFault accepted. A null image means the decoder
-// refused them after all; `error` then says why.
+// Decodes bytes that bitmapFault accepted. A null image means the picture
+// could not be had after all; `error` then says why, in the same few words
+// as bitmapFault: there was not enough memory for it, or the decoder
+// refused the bytes.
 QImage decodeBitmap(const QByteArray &bytes, QString *error);
+
+// The fault of a picture that does not fit in the memory the game can have.
+QString notEnoughMemory();
 
 } // namespace toolkit

@@ -51,6 +51,22 @@ void stackBeneathOtherPictureBoxes(PictureBox &box)
     }
 }
 
+// The part of a picture that an inner area of size `inner` shows: the
+// picture is drawn from its top-left corner and clipped, so a huge one need
+// cost no more than its box. copy() gives the part pixels of its own, not a
+// view that would keep the whole decoded picture alive; should even that
+// small copy fail, the whole picture stays, which shows the same.
+Picture shownPart(Picture picture, QSize inner)
+{
+    const QImage &whole = picture.image();
+    if (whole.width() <= inner.width() && whole.height() <= inner.height())
+        return picture;
+    QImage part = whole.copy(QRect(QPoint(0, 0), whole.size().boundedTo(inner)));
+    if (part.isNull())
+        return picture;
+    return Picture(std::move(part), picture.source());
+}
+
 } // namespace
 
 PictureBox::PictureBox(Form &window, const PictureBoxDesign &design)
@@ -74,10 +90,12 @@ QRect PictureBox::innerArea() const
 
 void PictureBox::setPicture(Picture picture)
 {
-    m_picture = std::move(picture);
     if (m_sizing == Sizing::ToPicture) {
+        m_picture = std::move(picture);
         const int frame = m_frame == Frame::Sunken ? 2 * kSunkenFrame : 0;
         resize(m_picture.image().size() + QSize(frame, frame));
+    } else {
+        m_picture = shownPart(std::move(picture), innerArea().size());
     }
     update();
 }

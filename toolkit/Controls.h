@@ -46,7 +46,8 @@ class PictureBox : public QWidget {
 public:
     PictureBox(Form &window, const PictureBoxDesign &design);
 
-    // The new picture replaces the one shown; the screen follows at the next repaint.
+    // The new picture replaces the one shown; the screen follows at the next
+    // repaint. A box that keeps its size keeps only the part it shows.
     void setPicture(Picture picture);
     const Picture &picture() const { return m_picture; }
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,7 +74,13 @@ FileRead readRegularFile(const FilePath &path)
     } else if (info.st_size > kMaxFileBytes) {
         result.fault = QByteArrayLiteral("the file is too large to be a picture of the game");
     } else {
-        result.bytes.resize(static_cast<qsizetype>(info.st_size));
+        // A picture of the largest size the game takes may not fit in the
+        // memory left; Qt says so by throwing.
+        try {
+            result.bytes.resize(static_cast<qsizetype>(info.st_size));
+        } catch (const std::bad_alloc &) {
+            result.fault = notEnoughMemory().toLocal8Bit();
+        }
         qsizetype done = 0;
         while (done < result.bytes.size()) {
             const ssize_t got = ::read(fd, result.bytes.data() + done, static_cast<size_t>(result.bytes.size() - done));
@@ -108,7 +115,7 @@ Picture LoadPicture(const FilePath &path)
     QString error;
     QImage image = decodeBitmap(file.bytes, &error);
     if (image.isNull())
-        failToLoad(path, "the bitmap cannot be decoded (" + error.toLocal8Bit() + ')');
+        failToLoad(path, error.toLocal8Bit());
     return Picture(std::move(image), path.toString());
 }
 

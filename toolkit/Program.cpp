@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace toolkit {
@@ -123,6 +124,12 @@ Program::Program(Platform platform)
     // Windows are hidden, never closed; hiding the last one shown must not
     // end the program behind the players' backs.
     QApplication::setQuitOnLastWindowClosed(false);
+    // glibc gives a large block its own mapping and unmaps it when freed,
+    // but each such free raises the size it counts as large, up to 32 MB.
+    // After one huge picture has come and gone, the next ones would be
+    // decoded on the heap, which keeps what is freed: a fixed threshold
+    // (glibc's usual 128 KiB) hands every huge picture back at once.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }
 
 Program::~Program()
