@@ -110,17 +110,24 @@ Click GameModel::click(Square i)
 // code would count for nobody.
 void GameModel::doScore()
 {
-    m_totals.fill(0);
+    int red = 0;
+    int blue = 0;
+    int yellow = 0;
+    int green = 0;
     for (const Code c : m_board) {
         if (c < 4)
-            m_totals[1] = std::int16_t(m_totals[1] + c);
+            red += c;
         if (c > 4 && c < 8)
-            m_totals[2] = std::int16_t(m_totals[2] + c - 4);
+            blue += c - 4;
         if (c > 8 && c < 12)
-            m_totals[3] = std::int16_t(m_totals[3] + c - 8);
+            yellow += c - 8;
         if (c > 12 && c < 16)
-            m_totals[4] = std::int16_t(m_totals[4] + c - 12);
+            green += c - 12;
     }
+    m_totals[1] = std::int16_t(red);
+    m_totals[2] = std::int16_t(blue);
+    m_totals[3] = std::int16_t(yellow);
+    m_totals[4] = std::int16_t(green);
 }
 
 // Colours not in play are tested too: on a full board they hold nothing and
