@@ -95,6 +95,7 @@ private:
         Square best = threes.front();
         int bestHeld = -1;
         for (const Square i : threes) {
+            // The fire as the model plays it, on a copy of the game.
             model::GameModel trial = game;
             trial.click(i);
             const int held = squaresHeld(trial.board(), game.turn());

@@ -17,7 +17,6 @@ namespace model {
 struct Cascade {
     int sweeps = 0;
     int explosions = 0;
-    bool operator==(const Cascade &) const = default;
 };
 
 // Resolves every explosion on `board`, sweep after sweep in square order,
