@@ -5,10 +5,10 @@
 // Every sound bitmap must show exactly the pixels written into it. The
 // bitmaps are written here byte by byte, so each row bends one field.
 #include "GameDriver.h"
-#include "ReplaySeed.h"
 
 #include "game/state/Module1.h"
 #include "game/frmSetup.h"
+#include "tests/support/ReplaySeed.h"
 #include "toolkit/BitmapFile.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Form.h"
