@@ -38,7 +38,7 @@ void receive(Code &c, Player p)
 void explode(Cells &board, int i, Player p)
 {
     board[std::size_t(i)] = oneCounterOf(p);
-    const int column = i % rules::kColumns;
+    const int column = i % 10;
     if (i > 9)
         receive(board[std::size_t(i - 10)], p);
     if (column != 0)
