@@ -10,6 +10,7 @@
 
 #include "game/state/Module1.h"
 #include "game/frmSetup.h"
+#include "tests/support/ReplaySeed.h"
 #include "toolkit/BitmapFile.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Form.h"
@@ -1046,9 +1047,7 @@ QSize headerSize(const QByteArray &bytes)
 
 std::uint32_t fuzzSeed()
 {
-    if (const char *given = std::getenv("KASKORN_FUZZ_SEED"))
-        return std::uint32_t(std::strtoul(given, nullptr, 10));
-    return 20240611u;
+    return seeds::givenOr(20240611u);
 }
 
 } // namespace
@@ -1056,8 +1055,8 @@ std::uint32_t fuzzSeed()
 TEST(RandomDamage, whatPassesTheCheckDecodesToThePictureItsHeaderPromises)
 {
     const std::uint32_t seed = fuzzSeed();
-    std::printf("random damage seed %u (set KASKORN_FUZZ_SEED to repeat another)\n", seed);
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::printf("random damage seed %u (set KASKORN_SEED to repeat another)\n", seed);
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " (" << seeds::replayCommand(seed) << " replays it)");
     std::mt19937 random(seed);
     const auto below = [&](std::uint32_t n) { return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(random); };
     const std::vector<QByteArray> bases = {

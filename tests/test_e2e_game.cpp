@@ -7,6 +7,7 @@
 #include "XSession.h"
 #include "game/rules/rules.h"
 #include "tests/rules_fixture.h"
+#include "tests/support/GameModel.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,8 @@ constexpr QSize kBoardSize(661, 245);
 // A short game in which Blue piles three counters on a few squares while
 // Red spreads single counters over the rest; once the board is full, Red's
 // cascades take Blue's squares one after another. It was found by a search
-// over the rules, and the model below checks that every click is accepted
-// and that the last one, and no earlier one, wins the game for Red.
+// over the rules, and the model checks that every click is accepted and that
+// the last one, and no earlier one, wins the game for Red.
 constexpr std::array<Square, 107> kScript = {
     12, 18, 37, 18, 13, 18, 44, 4,  2,  4,  14, 4,  0,  3,  21, 3,  10, 3,  30, 43, 34, 43,
     32, 43, 33, 28, 9,  28, 20, 28, 45, 35, 29, 35, 26, 35, 46, 42, 15, 42, 8,  42, 31, 36,
@@ -43,31 +44,6 @@ constexpr std::array<Square, 107> kScript = {
 // After this many clicks Red tries Blue's square 18 and is refused.
 constexpr int kRefusalAfter = 2;
 constexpr Square kRefusedSquare = 18;
-
-// The two-player game as the rules play it.
-struct Model {
-    Cells board{};
-    Player turn = 1;
-    ByPlayer<bool> isOut{};
-    bool won = false;
-
-    bool click(Square i)
-    {
-        Code &square = board[std::size_t(i)];
-        if (!accepts(square, turn))
-            return false;
-        square = placedCode(square, turn);
-        turn = nextPlayer(turn, 2);
-        resolveCascade(board);
-        const ByPlayer<std::int16_t> totals = countTotals(board);
-        if (!anyEmpty(board)) {
-            for (Player p = 1; p <= kColours; ++p)
-                isOut[p] = isOut[p] || totals[p] == 0;
-            won = isOut[1] != isOut[2];
-        }
-        return true;
-    }
-};
 
 // The build's picture files, as the screen must show them.
 class Pictures {
@@ -124,7 +100,8 @@ QPoint squareCentre(Square i)
 // in front, so a square's own first column and row are left out where a
 // neighbour to the left or above covers them. Squares under `covered` (the
 // message window) are skipped.
-std::string differences(const QImage &shot, const Model &game, Pictures &pictures, const QRect &covered = {})
+std::string differences(const QImage &shot, const model::GameModel &game, Pictures &pictures,
+                        const QRect &covered = {})
 {
     std::string found;
     for (Square i = 0; i < kSquares; ++i) {
@@ -133,19 +110,19 @@ std::string differences(const QImage &shot, const Model &game, Pictures &picture
             continue;
         const QPoint skip(i % kColumns > 0 ? 1 : 0, i >= kColumns ? 1 : 0);
         const QRect visible = box.adjusted(skip.x(), skip.y(), 0, 0);
-        if (!showsPicture(shot, visible, pictures.square(game.board[std::size_t(i)]), skip))
+        if (!showsPicture(shot, visible, pictures.square(game.board()[std::size_t(i)]), skip))
             found += " square " + std::to_string(i);
     }
     // The indicator's sunken frame takes two pixels on each side; the
     // picture is drawn inside it from its top-left corner and clipped.
-    if (!showsPicture(shot, QRect(610, 10, 37, 37), pictures.file(indicatorPicture(game.turn))))
+    if (!showsPicture(shot, QRect(610, 10, 37, 37), pictures.file(indicatorPicture(game.turn()))))
         found += " indicator";
     return found;
 }
 
 // Polls the screen until the board shows the model, or gives what still
 // differs after the timeout.
-std::string waitForBoard(const XSession &session, WindowId board, const Model &game, Pictures &pictures,
+std::string waitForBoard(const XSession &session, WindowId board, const model::GameModel &game, Pictures &pictures,
                          const QRect &covered = {})
 {
     QElapsedTimer clock;
@@ -192,14 +169,14 @@ TEST(EndToEnd, scriptedTwoPlayerGameIsWonByRedAndQuitEndsTheProgram)
 {
     // The script holds: every click accepted, Red's win on the last one.
     {
-        Model check;
+        model::GameModel check(2);
         for (std::size_t n = 0; n < kScript.size(); ++n) {
-            ASSERT_FALSE(check.won) << "won before click " << n + 1;
-            ASSERT_TRUE(check.click(kScript[n])) << "click " << n + 1 << " is refused";
+            ASSERT_FALSE(check.winner()) << "won before click " << n + 1;
+            ASSERT_TRUE(check.click(kScript[n]).accepted) << "click " << n + 1 << " is refused";
         }
-        ASSERT_TRUE(check.won);
-        ASSERT_TRUE(check.isOut[2]);
-        ASSERT_FALSE(check.isOut[1]);
+        ASSERT_TRUE(check.winner());
+        ASSERT_TRUE(check.isOut()[2]);
+        ASSERT_FALSE(check.isOut()[1]);
     }
 
     XSession session;
@@ -217,13 +194,13 @@ TEST(EndToEnd, scriptedTwoPlayerGameIsWonByRedAndQuitEndsTheProgram)
     const std::optional<WindowId> board = waitForBoardWindow(session);
     ASSERT_TRUE(board);
 
-    Model game;
+    model::GameModel game(2);
     ASSERT_EQ(waitForBoard(session, *board, game, pictures), "") << "at the start";
 
     for (std::size_t n = 0; n < kScript.size(); ++n) {
         if (n == kRefusalAfter) {
             // The refusal brings up the message window; OK takes it away.
-            ASSERT_FALSE(game.click(kRefusedSquare));
+            ASSERT_FALSE(game.click(kRefusedSquare).accepted);
             session.clickIn(*board, squareCentre(kRefusedSquare));
             const std::optional<WindowId> message = session.waitForWindow(kMessageTitle);
             ASSERT_TRUE(message);
@@ -231,12 +208,12 @@ TEST(EndToEnd, scriptedTwoPlayerGameIsWonByRedAndQuitEndsTheProgram)
             ASSERT_TRUE(session.waitForNoWindow(kMessageTitle));
             ASSERT_EQ(waitForBoard(session, *board, game, pictures), "") << "after the refusal";
         }
-        ASSERT_TRUE(game.click(kScript[n]));
+        ASSERT_TRUE(game.click(kScript[n]).accepted);
         session.clickIn(*board, squareCentre(kScript[n]));
-        if (!game.won) {
+        if (!game.winner()) {
             ASSERT_EQ(waitForBoard(session, *board, game, pictures), "")
                 << "after click " << n + 1 << " on square " << kScript[n] << "; the board should be\n"
-                << boards::drawBoard(game.board);
+                << boards::drawBoard(game.board());
         }
     }
 
@@ -249,7 +226,7 @@ TEST(EndToEnd, scriptedTwoPlayerGameIsWonByRedAndQuitEndsTheProgram)
     EXPECT_EQ(messageRect.size(), QSize(323, 58));
     EXPECT_EQ(waitForBoard(session, *board, game, pictures, messageRect.translated(-boardRect.topLeft())), "")
         << "after the win";
-    EXPECT_EQ(game.turn, 2);
+    EXPECT_EQ(game.turn(), 2);
 
     session.clickIn(*message, QPoint(248 + 20, 8 + 20));
     EXPECT_EQ(run.waitForExit(), 0) << run.standardError().toStdString();

@@ -4,11 +4,11 @@
 #include "game/rules/rules.h"
 #include "tests/rules_fixture.h"
 #include "tests/support/RandomBoards.h"
+#include "tests/support/ReplaySeed.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <iostream>
 #include <iterator>
 #include <random>
@@ -274,10 +274,8 @@ namespace {
 
 std::uint32_t randomSeed()
 {
-    // Set RULES_SEED to replay a failure printed by an earlier run.
-    if (const char *text = std::getenv("RULES_SEED"))
-        return static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10));
-    return 20240611u;
+    // KASKORN_SEED replays a failure printed by an earlier run.
+    return seeds::givenOr(20240611u);
 }
 
 } // namespace
@@ -286,7 +284,7 @@ TEST(Cascade, RandomBoardsSettle)
 {
     constexpr int kBoards = 100'000;
     const std::uint32_t seed = randomSeed();
-    SCOPED_TRACE("RULES_SEED=" + std::to_string(seed));
+    SCOPED_TRACE(seeds::replayCommand(seed));
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> anyPlayer(1, kColours);
     CascadeReport mostSweeps;

@@ -8,6 +8,7 @@
 #include "game/frmInfo.h"
 #include "game/pictures.h"
 #include "tests/support/BiasedPlayer.h"
+#include "tests/support/ReplaySeed.h"
 
 #include <QtGlobal>
 
@@ -133,7 +134,7 @@ TEST_P(WindowSoak, WholeGamesOnTheBoardWindow)
     for (int g = 0; g < games; ++g) {
         const std::uint32_t seed = replaying ? replay : soak::gameSeed(2, shard.players, shard.firstGame + g);
         SCOPED_TRACE("game " + std::to_string(shard.firstGame + g) + " of " + std::to_string(shard.players)
-                     + " players, SOAK_SEED=" + std::to_string(seed));
+                     + " players: " + seeds::replayCommand(seed));
         if (g > 0)
             newGame();
         soak::BiasedPlayer player(seed, shard.players);

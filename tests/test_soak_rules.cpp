@@ -1,9 +1,12 @@
 // Long random play through the rules alone: tens of thousands of whole games
-// between biased players, each click checked against what the rules allow,
-// and a million random cascades that must all settle.
+// between biased players, played by the model, each click checked against
+// what the rules allow and every step of the game's rules held to the
+// model's; and a million random cascades that must all settle.
 #include "game/rules/rules.h"
 #include "tests/support/BiasedPlayer.h"
+#include "tests/support/GameModel.h"
 #include "tests/support/RandomBoards.h"
+#include "tests/support/ReplaySeed.h"
 
 #include <gtest/gtest.h>
 
@@ -18,49 +21,48 @@ using namespace rules;
 
 namespace {
 
-// One game as the board window plays it, on plain values: the click test,
-// the placed counter, the turn advance and the cascade; then the totals, the
-// colours cleared off a full board, and the win or the skip of a player out.
-class RulesGame {
-public:
-    explicit RulesGame(Player numPlayers)
-        : m_numPlayers(numPlayers)
-    {
+soak::GameState stateOf(const model::GameModel &game)
+{
+    return {.board = game.board(), .turn = game.turn(), .isOut = game.isOut(), .outCount = game.outCount(),
+            .totals = game.totals()};
+}
+
+// The rules' own answers for one click, each held against the model's: the
+// refusal, the placed counter, the turn advance, the cascade with its sweeps
+// and explosions, the totals, the empty squares and the skip of a player out.
+::testing::AssertionResult rulesAgree(const soak::GameState &before, Square i, const model::Click &step,
+                                      const model::GameModel &game)
+{
+    const auto differ = [](const std::string &what) {
+        return ::testing::AssertionFailure() << "the rules and the model differ on " << what;
+    };
+    const Code b = before.board[std::size_t(i)];
+    if (accepts(b, before.turn) != step.accepted)
+        return differ("accepting code " + std::to_string(b));
+    if (step.accepted) {
+        if (placedCode(b, before.turn) != step.placed)
+            return differ("the code placed on " + std::to_string(b));
+        if (nextPlayer(before.turn, game.numPlayers()) != step.advanced)
+            return differ("the turn advance");
+        Cells board = before.board;
+        board[std::size_t(i)] = step.placed;
+        const CascadeReport report = isCritical(step.placed) ? resolveCascade(board) : CascadeReport{};
+        if (board != game.board())
+            return differ("the cascade") << "; the rules give\n"
+                                         << boards::drawBoard(board) << "and the model the game below";
+        if (report.sweeps != step.cascade.sweeps || report.explosions != step.cascade.explosions)
+            return differ("the cascade's length") << ": the rules take " << report.sweeps << " sweeps and "
+                                                  << report.explosions << " explosions, the model "
+                                                  << step.cascade.sweeps << " and " << step.cascade.explosions;
     }
-
-    const soak::GameState &state() const { return m_state; }
-
-    void click(Square i)
-    {
-        Code &b = m_state.board[std::size_t(i)];
-        if (accepts(b, m_state.turn)) {
-            const Code placed = placedCode(b, m_state.turn);
-            b = placed;
-            m_state.turn = nextPlayer(m_state.turn, m_numPlayers);
-            if (isCritical(placed))
-                resolveCascade(m_state.board);
-        }
-        m_state.totals = countTotals(m_state.board);
-        const bool hasEmpty = anyEmpty(m_state.board);
-        if (!hasEmpty) {
-            for (Player p = 1; p <= kColours; ++p) {
-                if (m_state.totals[p] == 0)
-                    m_state.isOut[p] = true;
-            }
-        }
-        m_state.outCount = 0;
-        for (Player p = 1; p <= m_numPlayers; ++p) {
-            if (m_state.isOut[p])
-                ++m_state.outCount;
-        }
-        if (!hasEmpty && m_state.outCount != m_numPlayers - 1 && m_state.isOut[m_state.turn])
-            m_state.turn = nextNotOut(m_state.turn, m_numPlayers, m_state.isOut);
-    }
-
-private:
-    Player m_numPlayers;
-    soak::GameState m_state;
-};
+    if (!(countTotals(game.board()) == game.totals()))
+        return differ("the totals");
+    if (anyEmpty(game.board()) != game.hasEmpty())
+        return differ("whether a square is empty");
+    if (game.turn() != step.advanced && nextNotOut(step.advanced, game.numPlayers(), game.isOut()) != game.turn())
+        return differ("the player after those out");
+    return ::testing::AssertionSuccess();
+}
 
 class RulesSoak : public ::testing::TestWithParam<soak::Shard> {};
 
@@ -76,13 +78,16 @@ TEST_P(RulesSoak, WholeGamesEndWithEveryClickWithinTheRules)
     for (int g = 0; g < games; ++g) {
         const std::uint32_t seed = replaying ? replay : soak::gameSeed(1, shard.players, shard.firstGame + g);
         SCOPED_TRACE("game " + std::to_string(shard.firstGame + g) + " of " + std::to_string(shard.players)
-                     + " players, SOAK_SEED=" + std::to_string(seed));
-        RulesGame game(shard.players);
+                     + " players: " + seeds::replayCommand(seed));
+        model::GameModel game(shard.players);
+        model::Click last;
         soak::BiasedPlayer player(seed, shard.players);
         soak::GameRecord record;
         ASSERT_TRUE(soak::playWholeGame(
-            player, shard.players, [&] { return game.state(); }, [&](Square i) { game.click(i); },
-            [](const soak::GameState &, const soak::GameState &, Square) { return ::testing::AssertionSuccess(); },
+            player, shard.players, [&] { return stateOf(game); }, [&](Square i) { last = game.click(i); },
+            [&](const soak::GameState &before, const soak::GameState &, Square i) {
+                return rulesAgree(before, i, last, game);
+            },
             record));
         if (!soak::reportUnfinished(record, seed, shard.players))
             statistics.add(record);
@@ -102,7 +107,7 @@ TEST(CascadeSoak, AMillionRandomBoardsSettle)
     constexpr int kBoards = 1'000'000;
     std::uint32_t seed = 777'000'001u;
     soak::replaySeed(seed);
-    SCOPED_TRACE("SOAK_SEED=" + std::to_string(seed));
+    SCOPED_TRACE(seeds::replayCommand(seed));
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> anyPlayer(1, kColours);
     CascadeReport longest;

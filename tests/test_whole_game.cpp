@@ -11,13 +11,13 @@
 #include "game/frmBoard.h"
 #include "game/frmInfo.h"
 #include "tests/rules_fixture.h"
+#include "tests/support/GameModel.h"
+#include "tests/support/ReplaySeed.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -47,49 +47,11 @@ int squaresHeld(const Cells &board, Player p)
     return held;
 }
 
-// The game as the rules alone play it.
-struct Model {
-    Cells board{};
-    Player players = 2;
-    Player turn = 1;
-    ByPlayer<bool> isOut{};
-    std::int16_t outCount = 0;
-    std::optional<Player> winner;
-
-    // Returns whether the click was accepted.
-    bool click(Square i)
-    {
-        Code &square = board[std::size_t(i)];
-        const bool accepted = accepts(square, turn);
-        if (accepted) {
-            square = placedCode(square, turn);
-            turn = nextPlayer(turn, players);
-            resolveCascade(board);
-        }
-        const ByPlayer<std::int16_t> totals = countTotals(board);
-        if (!anyEmpty(board)) {
-            for (Player p = 1; p <= kColours; ++p)
-                isOut[p] = isOut[p] || totals[p] == 0;
-            outCount = 0;
-            for (Player p = 1; p <= players; ++p)
-                outCount = std::int16_t(outCount + (isOut[p] ? 1 : 0));
-            if (outCount == players - 1) {
-                for (Player p = 1; p <= players; ++p) {
-                    if (!isOut[p])
-                        winner = p;
-                }
-            } else if (isOut[turn]) {
-                turn = nextNotOut(turn, players, isOut);
-            }
-        }
-        return accepted;
-    }
-
-    QString totalCaption(Player p) const
-    {
-        return isOut[p] ? QStringLiteral("Out") : QString::number(countTotals(board)[p]);
-    }
-};
+// What a total label must read: the colour's counters, or "Out".
+QString totalCaption(const model::GameModel &game, Player p)
+{
+    return game.isOut()[p] ? QStringLiteral("Out") : QString::number(game.totals()[p]);
+}
 
 class BiasedPlayers {
 public:
@@ -98,16 +60,16 @@ public:
     {
     }
 
-    Square choose(const Model &game)
+    Square choose(const model::GameModel &game)
     {
         std::vector<Square> threes, own, empty, others;
         for (Square i = 0; i < kSquares; ++i) {
-            const Code c = game.board[std::size_t(i)];
+            const Code c = game.board()[std::size_t(i)];
             if (c == 0)
                 empty.push_back(i);
-            else if (!holds(c, game.turn))
+            else if (!holds(c, game.turn()))
                 others.push_back(i);
-            else if (c == oneCounter(game.turn) + 2)
+            else if (c == oneCounter(game.turn()) + 2)
                 threes.push_back(i);
             else
                 own.push_back(i);
@@ -128,15 +90,15 @@ public:
 private:
     // Random firing rarely ends a game; the fire that takes the most
     // squares does, within a few hundred clicks.
-    Square strongestFire(const Model &game, const std::vector<Square> &threes)
+    Square strongestFire(const model::GameModel &game, const std::vector<Square> &threes)
     {
         Square best = threes.front();
         int bestHeld = -1;
         for (const Square i : threes) {
-            Cells after = game.board;
-            after[std::size_t(i)] = criticalCode(game.turn);
-            resolveCascade(after);
-            const int held = squaresHeld(after, game.turn);
+            // The fire as the model plays it, on a copy of the game.
+            model::GameModel trial = game;
+            trial.click(i);
+            const int held = squaresHeld(trial.board(), game.turn());
             if (held > bestHeld) {
                 best = i;
                 bestHeld = held;
@@ -155,39 +117,37 @@ private:
     std::mt19937 m_random;
 };
 
-// KASKORN_GAME_SEED replays the game of a seed that a failure printed.
+// KASKORN_SEED replays the game of a seed that a failure printed.
 std::uint32_t seedFor(int players, int game)
 {
-    if (const char *replay = std::getenv("KASKORN_GAME_SEED"))
-        return std::uint32_t(std::strtoul(replay, nullptr, 10));
-    return std::uint32_t(20'000 + 100 * players + game);
+    return seeds::givenOr(std::uint32_t(20'000 + 100 * players + game));
 }
 
 // What the window shows and holds against the model.
-::testing::AssertionResult windowMatches(const Model &game, bool refused)
+::testing::AssertionResult windowMatches(const model::GameModel &game, bool refused)
 {
-    if (Module1::Board != game.board)
+    if (Module1::Board != game.board())
         return ::testing::AssertionFailure() << "the board is\n"
                                              << boards::drawBoard(Module1::Board) << "where the rules give\n"
-                                             << boards::drawBoard(game.board);
-    if (Module1::Turn != game.turn)
-        return ::testing::AssertionFailure() << "Turn is " << Module1::Turn << " where the rules give " << game.turn;
+                                             << boards::drawBoard(game.board());
+    if (Module1::Turn != game.turn())
+        return ::testing::AssertionFailure() << "Turn is " << Module1::Turn << " where the rules give " << game.turn();
     if (::testing::AssertionResult shows = driver::boardShowsGame(); !shows)
         return shows;
     frmBoard &board = form<frmBoard>();
     const std::array<toolkit::Label *, 4> labels = {&board.lblRedScore, &board.lblBlueScore, &board.lblYellowScore,
                                                     &board.lblGreenScore};
     for (Player p = 1; p <= kColours; ++p) {
-        if (labels[std::size_t(p - 1)]->caption() != game.totalCaption(p))
+        if (labels[std::size_t(p - 1)]->caption() != totalCaption(game, p))
             return ::testing::AssertionFailure() << rules::colourName(p) << " total reads "
                                                  << labels[std::size_t(p - 1)]->caption().toStdString()
-                                                 << " where the rules give " << game.totalCaption(p).toStdString();
+                                                 << " where the rules give " << totalCaption(game, p).toStdString();
     }
-    if (Module1::OutCount != game.outCount)
+    if (Module1::OutCount != game.outCount())
         return ::testing::AssertionFailure() << "OutCount is " << Module1::OutCount;
     frmInfo *info = driver::messageWindowIfCreated();
-    if (game.winner) {
-        const QString text = QString::fromLatin1(colourName(*game.winner)) + QStringLiteral(" Wins!");
+    if (game.winner()) {
+        const QString text = QString::fromLatin1(colourName(*game.winner())) + QStringLiteral(" Wins!");
         if (!info || !info->isVisible() || info->lblInfo.caption() != text || !info->picOK.isHidden()
             || info->picQuit.isHidden())
             return ::testing::AssertionFailure() << "the message window does not announce " << text.toStdString()
@@ -205,28 +165,27 @@ TEST_P(WholeGame, playsToTheWinWithEveryPictureRight)
 {
     const auto [players, game] = GetParam();
     const std::uint32_t seed = seedFor(players, game);
-    SCOPED_TRACE("seed " + std::to_string(seed) + " (KASKORN_GAME_SEED=" + std::to_string(seed) + " replays it)");
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (" + seeds::replayCommand(seed) + " replays it)");
 
     driver::startProgram();
     driver::startGame(players);
-    Model model;
-    model.players = Player(players);
+    model::GameModel model(static_cast<Player>(players));
     BiasedPlayers chooser(seed);
 
     int clicks = 0;
-    while (!model.winner && clicks < kClickLimit) {
+    while (!model.winner() && clicks < kClickLimit) {
         const Square square = chooser.choose(model);
-        const bool accepted = model.click(square);
+        const bool accepted = model.click(square).accepted;
         driver::clickSquare(square);
         ++clicks;
         ASSERT_TRUE(windowMatches(model, !accepted)) << "after click " << clicks << " on square " << square;
     }
-    ASSERT_TRUE(model.winner) << "no win after " << clicks << " clicks";
-    EXPECT_EQ(Module1::Turn, nextPlayer(*model.winner, Player(players)));
+    ASSERT_TRUE(model.winner()) << "no win after " << clicks << " clicks";
+    EXPECT_EQ(Module1::Turn, nextPlayer(*model.winner(), Player(players)));
 
     for (int n = 0; n < kClicksAfterWin; ++n) {
         const Square square = chooser.anySquare();
-        ASSERT_FALSE(model.click(square));
+        ASSERT_FALSE(model.click(square).accepted);
         driver::clickSquare(square);
         ASSERT_TRUE(windowMatches(model, true)) << "after the click on square " << square << " after the win";
     }

@@ -10,14 +10,15 @@
 
 #include "game/rules/rules.h"
 #include "tests/rules_fixture.h"
+#include "tests/support/ReplaySeed.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -290,14 +291,13 @@ inline std::uint32_t gameSeed(int level, int players, int game)
     return static_cast<std::uint32_t>(level * 10'000'000 + players * 1'000'000 + game);
 }
 
-// SOAK_SEED replays the one game of that seed, printed by a failure.
+// KASKORN_SEED replays the one game of that seed, printed by a failure.
 inline bool replaySeed(std::uint32_t &seed)
 {
-    const char *text = std::getenv("SOAK_SEED");
-    if (!text)
-        return false;
-    seed = static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10));
-    return true;
+    const std::optional<std::uint32_t> given = seeds::given();
+    if (given)
+        seed = *given;
+    return given.has_value();
 }
 
 // A game that never reached its win is reported with its seed and left out
@@ -306,8 +306,8 @@ inline bool reportUnfinished(const GameRecord &record, std::uint32_t seed, rules
 {
     if (record.won)
         return false;
-    std::cout << "game with SOAK_SEED=" << seed << " (" << players << " players) still running after " << kLongGame
-              << " clicks; stopped\n";
+    std::cout << "game of " << players << " players still running after " << kLongGame
+              << " clicks; stopped (" << seeds::replayCommand(seed) << " replays it)\n";
     ::testing::Test::RecordProperty("longGameSeed", std::to_string(seed));
     return true;
 }
