@@ -257,7 +257,7 @@ public:
     // The picture's path as the game writes it: GamePath + "\graphics\" + name.
     toolkit::FilePath gamePath(const QString &name) const
     {
-        return toolkit::FilePath(path()) + ("\\graphics\\" + name.toStdString());
+        return toolkit::FilePath(path()) + (QStringLiteral("\\graphics\\") + name).toStdString();
     }
 
     void write(const QString &name, const QByteArray &bytes) const
@@ -868,7 +868,7 @@ TEST(GoodPicture, theGamesOwnFilesLoad)
     ASSERT_EQ(names.size(), 20);
     for (const QString &name : names) {
         SCOPED_TRACE(qPrintable(name));
-        const toolkit::Picture picture = toolkit::LoadPicture(toolkit::FilePath(build.path()) + ("\\" + name.toStdString()));
+        const toolkit::Picture picture = toolkit::LoadPicture(toolkit::FilePath(build.filePath(name)));
         EXPECT_FALSE(picture.isNull());
     }
 }
