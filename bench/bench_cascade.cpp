@@ -41,10 +41,7 @@ BENCHMARK(Cascade)
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> arguments = bench::benchmarkArguments(argc, argv);
-    int count = int(arguments.size()) - 1;
-    benchmark::Initialize(&count, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+    if (!bench::initializeBenchmark(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -92,13 +92,8 @@ BENCHMARK(AboutSlide)
 int main(int argc, char **argv)
 {
     const bool once = argc > 1 && std::strcmp(argv[1], "--once") == 0;
-    std::vector<char *> arguments = bench::benchmarkArguments(argc, argv);
-    int count = int(arguments.size()) - 1;
-    if (!once) {
-        benchmark::Initialize(&count, arguments.data());
-        if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
-            return 1;
-    }
+    if (!once && !bench::initializeBenchmark(argc, argv))
+        return 1;
     bench::enterBuildFolder();
     toolkit::Program program(toolkit::Platform::Offscreen);
     bench::startProgram();
