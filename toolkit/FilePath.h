@@ -31,7 +31,6 @@ public:
     // The path as text for the players; bytes that are not UTF-8 show as
     // the replacement character, as they would in a terminal.
     QString toString() const;
-    bool isEmpty() const { return m_native.isEmpty(); }
 
     bool operator==(const FilePath &) const = default;
 
