@@ -385,13 +385,16 @@ TEST_P(StartAnywhere, opensTheGameOrEndsWithOneReportAndStatusOne)
     case Outcome::PlainLine:
         EXPECT_EQ(game.waitForExit(), 1) << game.howItEnded();
         EXPECT_TRUE(x.visibleWindows(kTitle).empty());
-        EXPECT_EQ(readAll(log), start.stderrHas);
         break;
     }
     if (start.stderrTo == Stderr::File) {
         const QByteArray errors = readAll(log);
         QByteArray has = start.stderrHas;
         has.replace('@', base);
+        // Without a display, that one line is all there is.
+        if (start.outcome == Outcome::PlainLine) {
+            EXPECT_EQ(errors, has);
+        }
         EXPECT_TRUE(errors.contains(has)) << errors.constData();
         if (!start.stderrLacks.isEmpty()) {
             EXPECT_FALSE(errors.contains(start.stderrLacks)) << errors.constData();
