@@ -44,8 +44,8 @@ toolkit::LabelDesign total(int top, QColor color)
 } // namespace
 
 frmBoard::frmBoard()
-    : Form({.name = QStringLiteral("frmBoard"), .caption = QStringLiteral("Kaskorn Flumox"), .client = QRect(3, 22, 661, 245),
-            .border = toolkit::Border::Fixed})
+    : Form({.name = QStringLiteral("frmBoard"), .caption = QStringLiteral("Kaskorn Flumox"),
+            .client = QRect(3, 22, 661, 245), .border = toolkit::Border::Fixed})
     , picQuit(*this, {.geometry = QRect(584, 168, 70, 70), .background = kWindowBackground})
     , picTurn(*this, {.geometry = QRect(608, 8, 41, 41), .background = kButtonFace, .frame = toolkit::Frame::Sunken})
     , Grid([this](int i) { return makeSquare(*this, i); })

@@ -13,7 +13,8 @@ toolkit::PictureBoxDesign button(bool visible)
 } // namespace
 
 frmInfo::frmInfo()
-    : Form({.name = QStringLiteral("frmInfo"), .caption = QStringLiteral("For Your Information..."), .client = QRect(174, 111, 323, 58)})
+    : Form({.name = QStringLiteral("frmInfo"), .caption = QStringLiteral("For Your Information..."),
+            .client = QRect(174, 111, 323, 58)})
     , picQuit(*this, button(false))
     , picOK(*this, button(true))
     , lblInfo(*this, {.geometry = QRect(8, 16, 233, 25), .caption = QStringLiteral("lblInfo"),

@@ -21,7 +21,8 @@ toolkit::PictureBoxDesign button(QRect geometry, toolkit::Sizing sizing = toolki
 } // namespace
 
 frmSetup::frmSetup()
-    : Form({.name = QStringLiteral("frmSetup"), .caption = QStringLiteral("Kaskorn Flumox"), .client = QRect(4, 23, 683, 519)})
+    : Form({.name = QStringLiteral("frmSetup"), .caption = QStringLiteral("Kaskorn Flumox"),
+            .client = QRect(4, 23, 683, 519)})
     , picPlayers(*this, button(QRect(48, 424, 73, 73)))
     , Timer1(*this, std::chrono::milliseconds(500))
     , picStart(*this, button(QRect(280, 416, 80, 80), toolkit::Sizing::ToPicture, false))

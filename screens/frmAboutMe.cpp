@@ -26,7 +26,8 @@ const QColor kGreen(0, 255, 0);
 } // namespace
 
 frmAboutMe::frmAboutMe()
-    : Form({.name = QStringLiteral("frmAboutMe"), .caption = QStringLiteral("About The Game"), .client = QRect(4, 23, 556, 261), .movable = false})
+    : Form({.name = QStringLiteral("frmAboutMe"), .caption = QStringLiteral("About The Game"),
+            .client = QRect(4, 23, 556, 261), .movable = false})
     , Timer1(*this, std::chrono::milliseconds(500))
     , Label1(*this, aboutLabel(QRect(0, 224, 73, 25), "Rules", kBlue))
     , lblBack(*this, aboutLabel(QRect(480, 224, 73, 25), "Close", kBlue))
